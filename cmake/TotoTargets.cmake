@@ -28,3 +28,28 @@ function(toto_executable target)
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
 endfunction()
+
+# toto_module(<layer> <module> DEPS <libs...>)
+# One module folder of an engine layer (storage, access): the static library
+# tdb_<layer>_<module> of the folder's .cpp files. The layer's aggregate target
+# (tdb_<layer>) links every module, so a module can be built and tested on its own.
+function(toto_module layer module)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(target tdb_${layer}_${module})
+  toto_library(${target} DIR "${CMAKE_CURRENT_SOURCE_DIR}" DEPS ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TDB_${layer}_MODULES ${target})
+endfunction()
+
+# toto_layer(<layer> DEPS <libs...>): adds every module subfolder and the aggregate.
+function(toto_layer layer)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  foreach(dir IN LISTS dirs)
+    if(IS_DIRECTORY "${dir}" AND EXISTS "${dir}/CMakeLists.txt")
+      add_subdirectory("${dir}")
+    endif()
+  endforeach()
+  get_property(modules GLOBAL PROPERTY TDB_${layer}_MODULES)
+  add_library(tdb_${layer} INTERFACE)
+  target_link_libraries(tdb_${layer} INTERFACE ${modules} ${ARG_DEPS})
+endfunction()

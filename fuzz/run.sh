@@ -1,25 +1,27 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for the given seconds.
 #   fuzz/run.sh SECONDS [TARGET...]     (targets: the fuzz/*.cpp stems; default all)
-# Corpora live in build/fuzz-corpus/<target>, outside the repository.
+# Corpora live in build/fuzz-corpus/<target>, outside the repository. TOTO_FUZZ_BUILD
+# names another build folder (default build/fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 toto_install_missing clang libclang-rt-14-dev
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOTO_FUZZ=ON
+build=${TOTO_FUZZ_BUILD:-build/fuzz}
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOTO_FUZZ=ON
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   for f in fuzz/*.cpp; do targets+=("$(basename "${f%.cpp}")"); done
 fi
 for t in "${targets[@]}"; do
-  cmake --build build/fuzz --target "fuzz_$t" -j "$(nproc)"
+  cmake --build "$build" --target "fuzz_$t" -j "$(nproc)"
   corpus=build/fuzz-corpus/$t
   mkdir -p "$corpus"
   seeds=()
   [ -d "fuzz/seeds/$t" ] && seeds=("fuzz/seeds/$t")
   echo "== fuzz_$t for ${seconds}s"
-  build/fuzz/fuzz/fuzz_$t -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  "$build"/fuzz/fuzz_$t -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
     -print_final_stats=1 "$corpus" "${seeds[@]}"
 done

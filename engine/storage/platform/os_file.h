@@ -1,0 +1,73 @@
+#pragma once
+// The platform layer: the only code of the engine that calls the operating system.
+//
+// Error reporting follows the engine's convention: a failing call returns a negative
+// value or false and leaves a Windows error code (see oserr in fs/file_system.h) in the
+// calling thread's last error (GetLastOSError).
+//
+// Share modes: Linux has none, so an open file holds an open-file-description lock on
+// a sentinel byte far beyond any data: shared opens hold a read lock there, exclusive
+// opens a write lock. A second open that conflicts (in this or another process) fails
+// with error 32 (sharing violation).
+//
+// Byte-range locks are open-file-description locks (F_OFD_SETLK): they belong to one
+// open file, so two open files of one process exclude each other, as do processes.
+#include <cstdint>
+#include <string>
+
+namespace tdb::platform {
+
+// The calling thread's last error, as a Windows error code.
+int GetLastOSError();
+void SetLastOSError(int code);
+// Maps an errno value to the Windows error code the engine reports.
+int WindowsErrorFromErrno(int err);
+// A readable text for a Windows error code.
+std::string SystemErrorMessage(int windowsCode);
+
+class OsFile {
+ public:
+  OsFile() = default;
+  ~OsFile();
+  OsFile(OsFile&& other) noexcept;
+  OsFile& operator=(OsFile&& other) noexcept;
+  OsFile(const OsFile&) = delete;
+  OsFile& operator=(const OsFile&) = delete;
+
+  // Opens an existing file. mode: open bits 0 read, 1 write, 2 read-write; share bits
+  // 0x10 exclusive, 0x20 deny write, 0x30 deny read, 0x40 (or 0) deny none.
+  // On failure IsOpen() is false and the last error is set.
+  static OsFile Open(const std::string& path, std::uint32_t mode);
+  // Creates or truncates a file and opens it read-write, shared.
+  static OsFile Create(const std::string& path);
+
+  bool IsOpen() const { return FFd >= 0; }
+  bool Writable() const { return FWritable; }
+  // Both return the count transferred, or -1 on error.
+  std::int64_t ReadAt(void* data, std::int64_t count, std::int64_t pos);
+  std::int64_t WriteAt(const void* data, std::int64_t count, std::int64_t pos);
+  std::int64_t Size();  // -1 on error
+  bool Truncate(std::int64_t size);
+  bool Sync();
+  // Non-blocking lock of [start, end): 1 locked, 0 held by another open file,
+  // -1 error. Locks exclusively when the file is writable, else shared.
+  int Lock(std::int64_t start, std::int64_t end);
+  bool Unlock(std::int64_t start, std::int64_t end);
+  void Close();
+
+ private:
+  int FFd = -1;
+  bool FWritable = false;
+};
+
+// Files and directories. All return false (and set the last error) on failure.
+bool DeleteFile(const std::string& path);
+bool RenameFile(const std::string& oldPath, const std::string& newPath);
+bool CreateDirectory(const std::string& path);
+bool RemoveDirectory(const std::string& path);
+bool FileExists(const std::string& path);       // a file that is not a directory
+bool DirectoryExists(const std::string& path);
+// The directory of the running executable, with a trailing '/'.
+std::string ExecutableDirectory();
+
+}  // namespace tdb::platform
