@@ -19,5 +19,7 @@ std::uint32_t TickCountMs();
 void SleepMs(std::uint32_t ms);
 // A pseudo-random value in [0, n) from a per-thread generator; n > 0.
 std::uint32_t RandomBelow(std::uint32_t n);
+// Reseeds the calling thread's generator, for reproducible tests.
+void SeedRandomForThread(std::uint32_t seed);
 
 }  // namespace tdb::platform

@@ -8,12 +8,15 @@
 // Share modes: Linux has none, so an open file holds an open-file-description lock on
 // a sentinel byte far beyond any data: shared opens hold a read lock there, exclusive
 // opens a write lock. A second open that conflicts (in this or another process) fails
-// with error 32 (sharing violation).
+// with error 32 (sharing violation). Deny-read and deny-write opens count as
+// exclusive. Creating, deleting or renaming a file that is open elsewhere fails with 32
+// as well, so that a file in use is never truncated or unlinked under its users.
 //
 // Byte-range locks are open-file-description locks (F_OFD_SETLK): they belong to one
 // open file, so two open files of one process exclude each other, as do processes.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tdb::platform {
 
@@ -58,7 +61,12 @@ class OsFile {
  private:
   int FFd = -1;
   bool FWritable = false;
+  bool FReadable = false;
 };
+
+// Offset of the byte whose locks emulate share modes. Byte-range locks through
+// OsFile::Lock may not reach it.
+constexpr std::int64_t kShareLockOffset = std::int64_t(1) << 62;
 
 // Files and directories. All return false (and set the last error) on failure.
 bool DeleteFile(const std::string& path);
@@ -69,5 +77,20 @@ bool FileExists(const std::string& path);       // a file that is not a director
 bool DirectoryExists(const std::string& path);
 // The directory of the running executable, with a trailing '/'.
 std::string ExecutableDirectory();
+
+// One entry of a directory, as a directory search reports it.
+struct DirEntryInfo {
+  std::string Name;            // name without directory
+  bool IsDirectory = false;
+  bool ReadOnly = false;       // the owner may not write it
+  std::int64_t Size = 0;       // 0 for directories
+  std::int64_t MTimeUnix = 0;  // modification time, seconds since 1970 (UTC)
+};
+// The entries of a directory, without "." and "..", in no particular order.
+bool ListDirectory(const std::string& dirPath, std::vector<DirEntryInfo>& entries);
+// The entry that a path names (symbolic links followed); Name is the last component.
+bool StatPath(const std::string& path, DirEntryInfo& info);
+// The process's current directory, with a trailing '/'.
+std::string CurrentDirectory();
 
 }  // namespace tdb::platform
