@@ -143,7 +143,7 @@ void TTdbDCPEncryption::XorTail(const std::uint8_t* chain, std::uint8_t* tail,
   for (std::size_t i = 0; i < n; ++i) tail[i] ^= pad[i];
 }
 
-void TTdbDCPEncryption::EncryptBlock(std::uint8_t* data, std::size_t size) const {
+void TTdbDCPEncryption::EncryptUnit(std::uint8_t* data, std::size_t size) const {
   const std::size_t bs = FCipher->BlockSize();
   const std::uint8_t* chain = FVector.data();
   std::size_t pos = 0;
@@ -156,7 +156,7 @@ void TTdbDCPEncryption::EncryptBlock(std::uint8_t* data, std::size_t size) const
   if (pos < size) XorTail(chain, data + pos, size - pos);
 }
 
-void TTdbDCPEncryption::DecryptBlock(std::uint8_t* data, std::size_t size) const {
+void TTdbDCPEncryption::DecryptUnit(std::uint8_t* data, std::size_t size) const {
   const std::size_t bs = FCipher->BlockSize();
   std::uint8_t chain[kMaxBlock];
   std::uint8_t next[kMaxBlock];

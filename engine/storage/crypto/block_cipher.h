@@ -48,12 +48,12 @@ std::unique_ptr<TdwBlockCipher> NewRijndaelCipher();
 // for every unit. A final part shorter than a block is XORed with the encryption of
 // the last chaining value (the last cipher block, or the vector in a unit shorter
 // than one block), so a unit keeps its length.
-class TTdbDCPEncryption : public TTdbEncryption {
+class TTdbDCPEncryption : public TTdbUnitEncryption {
  public:
   // Takes an initialised cipher.
   explicit TTdbDCPEncryption(std::unique_ptr<TdwBlockCipher> cipher);
-  void EncryptBlock(std::uint8_t* data, std::size_t size) const override;
-  void DecryptBlock(std::uint8_t* data, std::size_t size) const override;
+  void EncryptUnit(std::uint8_t* data, std::size_t size) const override;
+  void DecryptUnit(std::uint8_t* data, std::size_t size) const override;
   const TdwBlockCipher& Cipher() const { return *FCipher; }
 
  private:

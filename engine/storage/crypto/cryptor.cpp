@@ -123,7 +123,7 @@ void TdwCryptor::SetKey(std::u16string key) {
 bool TdwCryptor::Init() {
   FEncryption.reset();
   if (FEncryptionMethod == emNone) {
-    FEncryption = std::make_unique<TTdbNoEncryption>();
+    FEncryption = std::make_shared<TTdbNoEncryption>();
     return true;
   }
   if (FKey.empty()) return false;
@@ -131,27 +131,27 @@ bool TdwCryptor::Init() {
   switch (FEncryptionMethod) {
     case emNone:
     case emProtection:
-      FEncryption = std::make_unique<TTdbNoEncryption>();
+      FEncryption = std::make_shared<TTdbNoEncryption>();
       return true;
     case emClassic1: {
       if (semi == std::u16string::npos) return false;
       const auto number = ParseKeyNumber(FKey.substr(semi + 1));
       if (!number) return false;
-      FEncryption = std::make_unique<TTdbFastEncryption>(*number);
+      FEncryption = std::make_shared<TTdbFastEncryption>(*number);
       return true;
     }
     case emClassic5:
       if (semi == std::u16string::npos || semi + 1 == FKey.size()) return false;
-      FEncryption = std::make_unique<TTdbFastEncryption>(TdbKeyHash(FKey.substr(semi + 1)));
+      FEncryption = std::make_shared<TTdbFastEncryption>(TdbKeyHash(FKey.substr(semi + 1)));
       return true;
     case emFast:
-      FEncryption = std::make_unique<TTdbFastEncryption>(TdbKeyHash(FKey));
+      FEncryption = std::make_shared<TTdbFastEncryption>(TdbKeyHash(FKey));
       return true;
     case emBlowfish:
-      FEncryption = std::make_unique<TTdbBlowfishEncryption>(FKey);
+      FEncryption = std::make_shared<TTdbBlowfishEncryption>(FKey);
       return true;
     case emRijndael:
-      FEncryption = std::make_unique<TTdbRijndaelEncryption>(FKey);
+      FEncryption = std::make_shared<TTdbRijndaelEncryption>(FKey);
       return true;
   }
   return false;
@@ -165,9 +165,14 @@ void TdwCryptor::InitForOpen() {
   if (!Init()) throw ETdbEngine(38);
 }
 
-const TTdbEncryption& TdwCryptor::Encryption() const {
+TTdbUnitEncryption& TdwCryptor::Encryption() const {
   if (!FEncryption) throw ETdbEngine(186, "Cipher not initialized", true);
   return *FEncryption;
+}
+
+std::shared_ptr<TTdbEncryption> TdwCryptor::SharedEncryption() const {
+  if (!FEncryption) throw ETdbEngine(186, "Cipher not initialized", true);
+  return FEncryption;
 }
 
 bool TdwCryptor::EncryptsData() const {

@@ -75,7 +75,9 @@ class TdwCryptor {
   void InitForOpen();
   bool Initialized() const { return FEncryption != nullptr; }
   // The encryption object; a cryptor that is not initialised gives engine error 186.
-  const TTdbEncryption& Encryption() const;
+  // Storages hold it shared, so it outlives the cryptor when needed.
+  TTdbUnitEncryption& Encryption() const;
+  std::shared_ptr<TTdbEncryption> SharedEncryption() const;
   // Whether units are encrypted at all (false for none and protection).
   bool EncryptsData() const;
 
@@ -91,7 +93,7 @@ class TdwCryptor {
  private:
   TdwEncryptionMethod FEncryptionMethod = emNone;
   std::u16string FKey;
-  std::unique_ptr<TTdbEncryption> FEncryption;
+  std::shared_ptr<TTdbUnitEncryption> FEncryption;
 };
 
 // Data files below level 5 keep the method in the password field: "_en:td_" fast,

@@ -1,9 +1,7 @@
 #pragma once
-// The encryption object that data, memo, blob and index files use on their units.
-//
-// A unit is a record, a data block, the definition area or a tile; each unit is
-// encrypted separately, in place, and keeps its length. The same object may be used
-// by several threads at once: EncryptBlock and DecryptBlock do not change it.
+// The encryption of a table's files: one object per key, applied in place to fixed
+// units of bytes (a record, a memo or blob block, an index tile). Units are
+// independent: each one starts afresh, so any unit can be read on its own.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,25 +10,41 @@ namespace tdb {
 class TTdbEncryption {
  public:
   virtual ~TTdbEncryption() = default;
-  virtual void EncryptBlock(std::uint8_t* data, std::size_t size) const = 0;
-  virtual void DecryptBlock(std::uint8_t* data, std::size_t size) const = 0;
+  virtual void EncryptBlock(std::uint8_t* data, int size) = 0;
+  virtual void DecryptBlock(std::uint8_t* data, int size) = 0;
+  // True when this object and `other` turn the same plain bytes into the same
+  // encrypted bytes (same method and key), so that a file can be shared by both.
+  virtual bool SameEncryption(const TTdbEncryption& other) const = 0;
+};
+
+// Base of the engine's encryption objects. The unit operations do not change the
+// object, so one object may serve several threads at once. SameEncryption encrypts
+// the 32-bit integers 0 to 999 (4000 bytes, little-endian) with this object and
+// decrypts them with `other`; they must come back unchanged. An object that encrypts
+// and one that does not never match. A negative unit size raises an Exception.
+class TTdbUnitEncryption : public TTdbEncryption {
+ public:
+  void EncryptBlock(std::uint8_t* data, int size) override;
+  void DecryptBlock(std::uint8_t* data, int size) override;
+  bool SameEncryption(const TTdbEncryption& other) const override;
+
+  virtual void EncryptUnit(std::uint8_t* data, std::size_t size) const = 0;
+  virtual void DecryptUnit(std::uint8_t* data, std::size_t size) const = 0;
   // False for the object that leaves the data as it is.
   virtual bool Encrypts() const { return true; }
 };
 
 // Leaves every unit unchanged (methods none and protection).
-class TTdbNoEncryption final : public TTdbEncryption {
+class TTdbNoEncryption final : public TTdbUnitEncryption {
  public:
-  void EncryptBlock(std::uint8_t*, std::size_t) const override {}
-  void DecryptBlock(std::uint8_t*, std::size_t) const override {}
+  void EncryptUnit(std::uint8_t*, std::size_t) const override {}
+  void DecryptUnit(std::uint8_t*, std::size_t) const override {}
   bool Encrypts() const override { return false; }
 };
 
-// Whether a storage that is already open with `existing` may be shared by a table
-// object that brings `added`: the integers 0 to 999 (4000 bytes, little-endian) are
-// encrypted with `added` and decrypted with `existing` and must come back unchanged.
-// A null pointer stands for no encryption; an encrypting object and a non-encrypting
-// one never match. The caller reports a mismatch ("Wrong encryption").
+// SameEncryption for a storage that may have no encryption object (nullptr): two
+// storages without encryption match, one with and one without never do. `added` is
+// the newly opening table's object, `existing` the storage's.
 bool IsSameEncryption(const TTdbEncryption* added, const TTdbEncryption* existing);
 
 }  // namespace tdb

@@ -97,13 +97,13 @@ void RunPass(std::uint32_t key, const Pass& pass, bool forward, std::uint8_t* da
 
 }  // namespace
 
-void TTdbFastEncryption::EncryptBlock(std::uint8_t* data, std::size_t size) const {
+void TTdbFastEncryption::EncryptUnit(std::uint8_t* data, std::size_t size) const {
   RunPass<true>(FKey, kPass1, true, data, size);
   RunPass<true>(FKey, kPass2, false, data, size);
   RunPass<true>(FKey, kPass3, true, data, size);
 }
 
-void TTdbFastEncryption::DecryptBlock(std::uint8_t* data, std::size_t size) const {
+void TTdbFastEncryption::DecryptUnit(std::uint8_t* data, std::size_t size) const {
   RunPass<false>(FKey, kPass3, true, data, size);
   RunPass<false>(FKey, kPass2, false, data, size);
   RunPass<false>(FKey, kPass1, true, data, size);

@@ -15,11 +15,11 @@ std::uint32_t TdbKeyHash(const std::u16string& text);
 // A byte-wise stream cipher of three passes (forward, backward, forward), each
 // starting afresh from the 32-bit key. Every byte of a unit depends on every other
 // byte of it after the backward pass. Works on units of any length, in place.
-class TTdbFastEncryption final : public TTdbEncryption {
+class TTdbFastEncryption final : public TTdbUnitEncryption {
  public:
   explicit TTdbFastEncryption(std::uint32_t key) : FKey(key) {}
-  void EncryptBlock(std::uint8_t* data, std::size_t size) const override;
-  void DecryptBlock(std::uint8_t* data, std::size_t size) const override;
+  void EncryptUnit(std::uint8_t* data, std::size_t size) const override;
+  void DecryptUnit(std::uint8_t* data, std::size_t size) const override;
   std::uint32_t Key() const { return FKey; }
 
  private:

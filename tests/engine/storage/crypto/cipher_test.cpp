@@ -84,13 +84,13 @@ TEST(BlockCipher, UnitEncryptionBytes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<TTdbEncryption> enc;
+    std::unique_ptr<TTdbUnitEncryption> enc;
     if (c.rijndael) enc = std::make_unique<TTdbRijndaelEncryption>(c.password);
     else enc = std::make_unique<TTdbBlowfishEncryption>(c.password);
     auto data = Counting(c.size);
-    enc->EncryptBlock(data.data(), data.size());
+    enc->EncryptUnit(data.data(), data.size());
     EXPECT_EQ(data, Hex(c.expected));
-    enc->DecryptBlock(data.data(), data.size());
+    enc->DecryptUnit(data.data(), data.size());
     EXPECT_EQ(data, Counting(c.size));
   }
 }
@@ -139,18 +139,18 @@ TEST(FastCipher, OneByteChangesAndLongUnitsRoundTrip) {
     std::vector<std::uint8_t> plain(size);
     for (auto& b : plain) b = static_cast<std::uint8_t>(rng());
     auto data = plain;
-    enc.EncryptBlock(data.data(), data.size());
+    enc.EncryptUnit(data.data(), data.size());
     if (size == 1) {
       // Every one-byte unit changes: check all 256 values for this key.
       for (int v = 0; v < 256; ++v) {
         std::uint8_t b = static_cast<std::uint8_t>(v);
-        enc.EncryptBlock(&b, 1);
+        enc.EncryptUnit(&b, 1);
         EXPECT_NE(b, v);
       }
     } else {
       EXPECT_NE(data, plain);
     }
-    enc.DecryptBlock(data.data(), data.size());
+    enc.DecryptUnit(data.data(), data.size());
     EXPECT_EQ(data, plain);
   }
 }
@@ -159,8 +159,8 @@ TEST(FastCipher, BackwardPassSpreadsChangesToEarlierBytes) {
   TTdbFastEncryption enc(0x12345678u);
   std::vector<std::uint8_t> a(64, 0), b(64, 0);
   b[63] = 1;
-  enc.EncryptBlock(a.data(), a.size());
-  enc.EncryptBlock(b.data(), b.size());
+  enc.EncryptUnit(a.data(), a.size());
+  enc.EncryptUnit(b.data(), b.size());
   EXPECT_NE(a[0], b[0]);
 }
 
@@ -189,13 +189,13 @@ TEST(Cryptor, RoundTripEveryMethod) {
       std::vector<std::uint8_t> plain(size);
       for (auto& b : plain) b = static_cast<std::uint8_t>(rng());
       auto data = plain;
-      cryptor.Encryption().EncryptBlock(data.data(), data.size());
+      cryptor.Encryption().EncryptUnit(data.data(), data.size());
       if (c.encrypts && size >= 8) {
         EXPECT_NE(data, plain);
       } else if (!c.encrypts) {
         EXPECT_EQ(data, plain);
       }
-      cryptor.Encryption().DecryptBlock(data.data(), data.size());
+      cryptor.Encryption().DecryptUnit(data.data(), data.size());
       EXPECT_EQ(data, plain);
     }
   }
@@ -211,11 +211,11 @@ TEST(Cryptor, ClassicKeysUseTheirParts) {
   ASSERT_TRUE(c5.Init());
   TTdbFastEncryption hashed(TdbKeyHash(u"Phrase"));
   std::vector<std::uint8_t> a(100, 7), b(100, 7), c(100, 7), d(100, 7);
-  c1.Encryption().EncryptBlock(a.data(), a.size());
-  direct.EncryptBlock(b.data(), b.size());
+  c1.Encryption().EncryptUnit(a.data(), a.size());
+  direct.EncryptUnit(b.data(), b.size());
   EXPECT_EQ(a, b);
-  c5.Encryption().EncryptBlock(c.data(), c.size());
-  hashed.EncryptBlock(d.data(), d.size());
+  c5.Encryption().EncryptUnit(c.data(), c.size());
+  hashed.EncryptUnit(d.data(), d.size());
   EXPECT_EQ(c, d);
 }
 

@@ -158,6 +158,21 @@ TEST(SameEncryption, DecidesBySharedProbe) {
   EXPECT_TRUE(IsSameEncryption(nullptr, nullptr));
   EXPECT_FALSE(IsSameEncryption(&none, &bfA));
   EXPECT_FALSE(IsSameEncryption(&bfA, nullptr));
+  EXPECT_TRUE(rj.SameEncryption(rj));
+  EXPECT_FALSE(none.SameEncryption(rj));
+}
+
+TEST(SameEncryption, SharedInterfaceWorksInPlace) {
+  TdwCryptor cryptor(emRijndael, u"Wahl");
+  cryptor.InitForNewTable();
+  std::shared_ptr<TTdbEncryption> enc = cryptor.SharedEncryption();
+  std::uint8_t unit[8192];
+  for (int i = 0; i < 8192; ++i) unit[i] = static_cast<std::uint8_t>(i * 7);
+  enc->EncryptBlock(unit, 8192);
+  EXPECT_NE(unit[0], 0);
+  enc->DecryptBlock(unit, 8192);
+  EXPECT_EQ(unit[8191], static_cast<std::uint8_t>(8191 * 7));
+  EXPECT_THROW(enc->EncryptBlock(unit, -1), Exception);
 }
 
 }  // namespace
