@@ -99,10 +99,11 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
 
 namespace {
 
+// New files get read and write permission for everybody, less the umask.
 int OpenFd(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }

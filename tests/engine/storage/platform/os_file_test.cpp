@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -64,9 +65,14 @@ TEST(OsFile, ReadWriteSizeTruncate) {
   EXPECT_EQ(f.ReadAt(buf, 1, 0), -1);
   EXPECT_EQ(GetLastOSError(), 6);
 
+  // New files are readable and writable by the owner at least.
+  struct stat st;
+  ASSERT_EQ(::stat(dir.File("a.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0600, 0600u);
+
   // Create truncates an existing file.
   OsFile g = OsFile::Create(dir.File("a.bin"));
-  ASSERT_TRUE(g.IsOpen());
+  ASSERT_TRUE(g.IsOpen()) << GetLastOSError();
   EXPECT_EQ(g.Size(), 0);
 }
 
@@ -132,6 +138,23 @@ TEST(OsFileShare, SecondOpenInSameProcess) {
   ASSERT_TRUE(a.IsOpen());
   a.Close();
   EXPECT_TRUE(OsFile::Open(path, 0x42).IsOpen());
+}
+
+// Without write permission an exclusive open cannot hold a write lock; it still keeps
+// other exclusive opens out.
+TEST(OsFileShare, ExclusiveOpenOfReadOnlyFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  toto::test::TempDir dir;
+  const std::string path = dir.File("ro.bin");
+  WriteText(path, "data");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  OsFile a = OsFile::Open(path, 0x10);
+  ASSERT_TRUE(a.IsOpen());
+  EXPECT_FALSE(OsFile::Open(path, 0x10).IsOpen());
+  EXPECT_EQ(GetLastOSError(), 32);
+  char buf[4];
+  EXPECT_EQ(a.ReadAt(buf, 4, 0), 4);
+  EXPECT_EQ(a.WriteAt(buf, 1, 0), -1);
 }
 
 TEST(OsFileShare, FileInUseIsNotCreatedDeletedOrRenamed) {
