@@ -1,0 +1,188 @@
+#pragma once
+// TTdbPageManager: the process-wide cache through which data, index, memo and blob
+// files are read and written.
+//
+// It keeps one open handle per file (a storage, TTdbStorage) however many tables and
+// sessions use it, caches the file's tiles in buffers, keeps each buffer's change mark
+// (the session that changed it) until a flush writes it, encrypts whole tiles for
+// storages that have an encryption, and holds the cache near a soft limit. It also
+// keeps the registry of open file systems by name.
+//
+// Layers above do not call the storage operations here directly: they use a
+// TTdbClientStorage (one per file and table object) and TTdbStoragePageSite (a
+// position on one page). The public storage operations below exist for those two
+// classes.
+//
+// Thread safety: every operation takes the manager's re-entrant critical section;
+// page sites read and write bytes of a buffer they pin without it.
+//
+// Errors: ETdbPageManager (and ETdbPMStorageNotFound, ETdbPMStorageAccessDenied). An
+// error with a context and a reason reads context + ": " + reason and is written to
+// the log at severity 3 before it is raised.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/storage/errors/exceptions.h"
+#include "engine/storage/pages/page_geometry.h"
+#include "engine/storage/pages/storage.h"
+#include "engine/storage/pages/storage_page.h"
+
+namespace tdb {
+
+class TdwFileSystem;
+class TdwLog;
+class TTdbEncryption;
+
+// Open modes of a storage's file (open and share bits of the file system).
+constexpr std::uint32_t kStorageModeSharedReadWrite = 0x42;
+constexpr std::uint32_t kStorageModeSharedRead = 0x40;
+constexpr std::uint32_t kStorageModeExclusiveReadWrite = 0x12;
+constexpr std::uint32_t kStorageModeExclusiveRead = 0x10;
+
+// Cache size of a session unless its database sets another, in kilobytes.
+constexpr int kDefaultClientCacheSizeKb = 40960;
+
+struct TTdbFileSystemEntry {
+  std::string FName;
+  std::unique_ptr<TdwFileSystem> FFileSystem;
+  int FReferenceCounter = 0;
+};
+
+class TTdbPageManager {
+ public:
+  static constexpr const char* kSubsystem = "Page Manager";
+
+  // The process's manager, made on first use and freed at process end.
+  static TTdbPageManager& Instance();
+
+  // A separate manager; the engine uses Instance(), tests may make their own.
+  TTdbPageManager();
+  ~TTdbPageManager();
+  TTdbPageManager(const TTdbPageManager&) = delete;
+  TTdbPageManager& operator=(const TTdbPageManager&) = delete;
+
+  std::recursive_mutex& CriticalSection() { return FCriticalSection; }
+
+  // ---- File-system registry (names compared without regard to case) ----
+  // Registers fs under name with a reference count of 1 and takes it over; returns 1.
+  // Returns 0 when the name is already registered; fs then stays with the caller.
+  int AddFileSystem(const std::string& name, std::unique_ptr<TdwFileSystem>&& fs);
+  // The file system registered under name with its reference count raised, or null.
+  TdwFileSystem* GetFileSystem(const std::string& name);
+  // Lowers the count; at 0 the file system is closed and freed. An unknown file
+  // system raises "Releasing file system: File system \"<base dir>\" not fond".
+  void ReleaseFileSystem(TdwFileSystem* fs);
+
+  // ---- Cache limit ----
+  // A session adds its cache size (kilobytes) to the limit; unregistering removes it
+  // again (the limit never falls below 0) and trims the cache at once.
+  void RegisterClient(int clientHdl, int cacheSizeKb);
+  void UnregisterClient(int clientHdl);
+  std::int64_t GetCacheLimit();
+  // Bytes of every buffer allocated: cached ones and those waiting in the pools.
+  std::int64_t GetCacheSize();
+  // Bytes of the buffers waiting in the pools.
+  std::int64_t GetPooledSize();
+
+  // ---- Log ----
+  void SetLog(std::shared_ptr<TdwLog> log);
+  std::shared_ptr<TdwLog> GetLog();
+  void Log(int severity, const std::string& message);
+
+  // ---- Storages (for TTdbClientStorage and TTdbStoragePageSite) ----
+  // Opens fs/name, or shares the storage already open for it. Returns the storage
+  // handle. Raises ETdbPMStorageAccessDenied (exclusive conflict, other encryption,
+  // open failure) or ETdbPMStorageNotFound.
+  int OpenStorage(TdwFileSystem& fs, const std::string& name, bool readOnly, bool exclusive,
+                  const std::shared_ptr<TTdbEncryption>& encryption);
+  // Creates (or truncates) fs/name and opens it read-write. A storage that is open
+  // for that file cannot be created anew.
+  int NewStorage(TdwFileSystem& fs, const std::string& name, bool exclusive,
+                 const std::shared_ptr<TTdbEncryption>& encryption);
+  // One more opener of an open storage (a sibling client storage).
+  void AddStorageRef(int storageHdl);
+  // Lowers the reference count; at 0 the buffers go back to the pools (unflushed
+  // changes are dropped), the file is closed and the handle freed.
+  void CloseStorage(int storageHdl);
+  TTdbStorage& Storage(int storageHdl);
+  int OpenStorageCount();
+
+  // Sets the storage's page size. Buffers of another size that are unchanged are
+  // dropped (made stale when pinned); changed ones must be flushed first.
+  void SetStoragePageSize(int storageHdl, int pageSize);
+  void SetStoragePageCount(int storageHdl, std::int64_t pageCount);
+  void FlushStorage(int storageHdl);
+  void UndoStorage(int storageHdl);
+  void InvalidateStorage(int storageHdl);
+  // Closes the file handle and opens the file again, so that the file system brings
+  // its directory entry (size, time) up to date.
+  void UpdateStorageDir(int storageHdl);
+  // Plain file I/O past the cache. Reading does not see unflushed changes; writing
+  // makes unchanged cached copies of the bytes written stale and grows the tile count.
+  // Both return the file system's count (negative on error).
+  std::int64_t ReadStorageDirect(int storageHdl, std::int64_t pos, void* data, std::int64_t count);
+  std::int64_t WriteStorageDirect(int storageHdl, std::int64_t pos, const void* data,
+                                  std::int64_t count);
+
+  // Returns the buffer that holds page pageNo of the storage, pinned. `held` is the
+  // buffer the caller pins now (or null); it is unpinned first unless it is already
+  // the right one. With mayCreate a page past the end is made (zero-filled, changed
+  // by clientHdl) and the file grows to cover it; otherwise such a page raises
+  // "Loading page %d of storage \"%s\": Page no is invalid".
+  TTdbStoragePage* ReadStorageTile(int storageHdl, std::int64_t pageNo, TTdbStoragePage* held,
+                                   bool mayCreate, int clientHdl);
+  // The same with mayCreate set.
+  TTdbStoragePage* NewStorageTile(int storageHdl, std::int64_t pageNo, TTdbStoragePage* held,
+                                  int clientHdl) {
+    return ReadStorageTile(storageHdl, pageNo, held, true, clientHdl);
+  }
+  // Unpins a buffer; a stale one nobody pins any more leaves the cache.
+  void UnpinTile(TTdbStoragePage* page);
+  // Marks a clean buffer changed by clientHdl and puts it on its storage's modified list.
+  void MarkModified(TTdbStoragePage* page, int clientHdl);
+
+  // Logs context + ": " + reason at severity 3, then raises it as E.
+  template <typename E = ETdbPageManager>
+  [[noreturn]] void RaiseError(const std::string& context, const std::string& reason);
+
+ private:
+  TTdbStorage* FindOpenStorage(TdwFileSystem& fs, const std::string& name);
+  int AddStorage(std::unique_ptr<TTdbStorage> storage);
+  void CheckShareable(TTdbStorage& storage, bool exclusive,
+                      const std::shared_ptr<TTdbEncryption>& encryption);
+  int OpenFileHandle(TTdbStorage& storage, std::uint32_t mode);
+  int TileCountOfFile(TTdbStorage& storage);
+
+  // Buffers and pools.
+  TTdbStoragePage* TakeBuffer(int size);
+  void ReturnBuffer(TTdbStoragePage* page);
+  // Drops a cached buffer, or makes it stale when it is pinned.
+  void DropOrStale(TTdbStorage& storage, TTdbStoragePage* page);
+  void FillFromFile(TTdbStorage& storage, TTdbStoragePage* page, const char* context);
+  void TrimPools();
+  // The reduction before a tile is loaded; logs when the limit stays reached.
+  void ReduceCache(bool warn);
+  bool OverLimit() const { return FCacheSize > 0 && FCacheSize >= FCacheLimit; }
+
+  std::recursive_mutex FCriticalSection;
+  std::vector<TTdbFileSystemEntry> FFileSystems;
+  std::vector<std::unique_ptr<TTdbStorage>> FStorages;  // handle = position + 1
+  std::map<int, std::vector<std::unique_ptr<TTdbStoragePage>>> FTileCaches;  // by size
+  std::map<int, std::int64_t> FClients;  // session handle -> cache size in bytes
+  std::int64_t FCacheLimit = 0;
+  std::int64_t FCacheSize = 0;
+  std::shared_ptr<TdwLog> FLog;
+};
+
+template <typename E>
+void TTdbPageManager::RaiseError(const std::string& context, const std::string& reason) {
+  std::string text = context + ": " + reason;
+  Log(3, text);
+  throw E(text);
+}
+
+}  // namespace tdb
