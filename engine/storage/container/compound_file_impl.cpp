@@ -1,0 +1,157 @@
+// Life cycle of an open container: opening, closing, the process-wide list of open
+// containers and client registration.
+#include "engine/storage/container/compound_file_impl.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "engine/storage/container/compound_file_thread.h"
+#include "engine/storage/container/container_errors.h"
+#include "engine/storage/container/container_path.h"
+#include "engine/storage/container/master_file.h"
+#include "engine/storage/container/virtual_directory.h"
+#include "engine/storage/errors/exceptions.h"
+#include "engine/storage/fs/file_system.h"
+
+namespace tdb {
+
+namespace {
+std::mutex& OpenListMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<std::weak_ptr<TdwCompoundFileImpl>>& OpenList() {
+  static std::vector<std::weak_ptr<TdwCompoundFileImpl>> list;
+  return list;
+}
+}  // namespace
+
+TdwCompoundFileImpl::TdwCompoundFileImpl(std::string fileName, bool readOnly, bool exclusive)
+    : FFileName(std::move(fileName)), FReadOnly(readOnly), FExclusive(exclusive) {}
+
+TdwCompoundFileImpl::~TdwCompoundFileImpl() {
+  if (!IsOpen()) return;
+  // Clients close their container before they let it go. One that did not is a
+  // programming error; it is reported and the file closed, since a destructor
+  // cannot raise.
+  std::fprintf(stderr, "%s (%s)\n", container_msg::kMustClose, FFileName.c_str());
+  try {
+    Close();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", FFileName.c_str(), e.what());
+  }
+}
+
+std::int64_t TdwCompoundFileImpl::OsFileSize() {
+  const std::int64_t size = FHandle.Size();
+  return size < 0 ? 0 : size;
+}
+
+void TdwCompoundFileImpl::Open() {
+  std::lock_guard<std::recursive_mutex> cs(FCriticalSection);
+  const std::uint32_t mode = (FReadOnly ? fmOpenRead : fmOpenReadWrite) |
+                             (FExclusive ? fmShareExclusive : fmShareDenyNone);
+  FHandle = platform::OsFile::Open(FFileName, mode);
+  if (!FHandle.IsOpen()) ThrowInOut(container_msg::kCannotOpen, FFileName);
+  try {
+    if (!TakePhysicalRead()) ThrowInOut(container_msg::kCannotLock, FFileName);
+    FVirtualFiles.clear();
+    auto master = std::make_unique<TdwMasterFile>(*this);
+    FMasterFile = master.get();
+    FVirtualFiles.push_back(std::move(master));
+    FMasterFile->Load();
+    auto root = std::make_unique<TdwVirtualDirectory>(*this);
+    FRootDir = root.get();
+    FVirtualFiles.push_back(std::move(root));
+    FRootDir->Size();  // checks the root directory's size
+    ReleasePhysical();
+    FCompoundFileThread = std::make_unique<TdwCompoundFileThread>(*this);
+  } catch (...) {
+    FVirtualFiles.clear();
+    FMasterFile = nullptr;
+    FRootDir = nullptr;
+    FPhysicalLockType = pltNone;
+    FHandle.Close();  // also drops every lock of this open file
+    throw;
+  }
+}
+
+void TdwCompoundFileImpl::Close() {
+  if (!IsOpen()) return;
+  std::optional<std::string> threadFailure;
+  if (FCompoundFileThread) {
+    threadFailure = FCompoundFileThread->Stop();
+    FCompoundFileThread.reset();
+  }
+  std::lock_guard<std::recursive_mutex> cs(FCriticalSection);
+  std::exception_ptr failure;
+  try {
+    ReleaseIdleLock();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const bool activeLock = FPhysicalLockType != pltNone;
+  // The file is closed in any case, so that a failure does not leave it open.
+  FVirtualFiles.clear();
+  FMasterFile = nullptr;
+  FRootDir = nullptr;
+  FPhysicalLockType = pltNone;
+  FHandle.Close();
+  if (threadFailure) throw EdwCompoundFileError(*threadFailure);
+  if (failure) std::rethrow_exception(failure);
+  if (activeLock) throw EInOutError(container_msg::kClosingWithLock);
+}
+
+std::shared_ptr<TdwCompoundFileImpl> TdwCompoundFileImpl::FindOpen(const std::string& fileName) {
+  std::lock_guard<std::mutex> g(OpenListMutex());
+  for (auto& w : OpenList())
+    if (auto impl = w.lock(); impl && SameName(impl->FFileName, fileName)) return impl;
+  return nullptr;
+}
+
+void TdwCompoundFileImpl::AddOpen(const std::shared_ptr<TdwCompoundFileImpl>& impl) {
+  std::lock_guard<std::mutex> g(OpenListMutex());
+  OpenList().push_back(impl);
+}
+
+void TdwCompoundFileImpl::RemoveOpen(const TdwCompoundFileImpl* impl) {
+  std::lock_guard<std::mutex> g(OpenListMutex());
+  auto& list = OpenList();
+  for (auto it = list.begin(); it != list.end();) {
+    auto p = it->lock();
+    if (!p || p.get() == impl) it = list.erase(it);
+    else ++it;
+  }
+}
+
+int TdwCompoundFileImpl::RegisterClient() {
+  std::lock_guard<std::recursive_mutex> cs(FCriticalSection);
+  for (std::size_t i = 0; i < FLocks.size(); ++i)
+    if (FLocks[i].Read == -1 && FLocks[i].Write == -1) {
+      FLocks[i] = {0, 0};
+      return static_cast<int>(i) + 1;
+    }
+  const std::size_t pos = FLocks.size();
+  FLocks.resize(pos + 10);
+  FLocks[pos] = {0, 0};
+  return static_cast<int>(pos) + 1;
+}
+
+void TdwCompoundFileImpl::UnregisterClient(int clientHdl) {
+  std::lock_guard<std::recursive_mutex> cs(FCriticalSection);
+  if (clientHdl < 1 || clientHdl > static_cast<int>(FLocks.size())) return;
+  TdwClientLocks& l = FLocks[clientHdl - 1];
+  // Logical locks the client still holds keep the critical section entered once
+  // each; leaving it here keeps other threads from waiting forever.
+  for (int i = 0; i < l.Read + l.Write; ++i) FCriticalSection.unlock();
+  l = {-1, -1};
+}
+
+int TdwCompoundFileImpl::ClientCount() const {
+  int n = 0;
+  for (const auto& l : FLocks)
+    if (!(l.Read == -1 && l.Write == -1)) ++n;
+  return n;
+}
+
+}  // namespace tdb

@@ -1,0 +1,129 @@
+#pragma once
+// The file-system interface on a single-file container. One object is one client of
+// the container; clients of the same file name in a process share one
+// TdwCompoundFileImpl (unless SharedAccess is switched off).
+//
+// Paths use the backslash as delimiter. Handles are i + 32 for position i of the
+// client's list of open files, so 0..31 are never issued. Failing operations return
+// -1 or false and leave a Windows error code: 2 file not found, 3 path not found,
+// 6 invalid handle, 32 sharing violation (the needed lock could not be had),
+// 183 already exists. GetLastError returns the code once.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/storage/fs/file_system.h"
+
+namespace tdb {
+
+class TdwCompoundFileImpl;
+class TdwVirtualFile;
+
+// Called by PerformCheck for every defect with the name of the chain concerned.
+using TdwCompoundFileDefectEvent =
+    std::function<void(const std::string& filePath, const std::string& message)>;
+
+class TdwCompoundFileIntf : public TdwFileSystem {
+ public:
+  explicit TdwCompoundFileIntf(std::string fileName = {});
+  ~TdwCompoundFileIntf() override;
+
+  // True when the file begins with the container magic, and when it cannot be
+  // opened at all (a database that does not exist yet); false for a file shorter
+  // than four bytes or with another beginning.
+  static bool IsCompoundFile(const std::string& fileName);
+  // Creates a new, empty container under FileName and leaves it closed.
+  void NewFile();
+
+  const std::string& FileName() const { return FFileName; }
+  void SetFileName(const std::string& fileName);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool value);
+  bool Exclusive() const { return FExclusive; }
+  void SetExclusive(bool value);
+  bool SharedAccess() const { return FSharedAccess; }
+  // Raises "Compound file is already open." while open.
+  void SetSharedAccess(bool value);
+  bool IsOpen() const;
+  char Delimiter() const { return FDelimiter; }
+  // Open and share bits the container file is opened with.
+  std::uint32_t FileMode() const;
+  std::int32_t PageCount();
+  std::int64_t FreePagesCount();
+  bool HasOpenFiles();
+
+  // Explicit logical locks of this client (see the locking notes in the
+  // implementation); a failing begin returns false.
+  bool BeginRead();
+  void EndRead();
+  bool BeginWrite();
+  void EndWrite();
+
+  // Rebuilds the container without free tiles.
+  void Compress();
+  // Checks the closed container; returns the number of defects.
+  int PerformCheck(const TdwCompoundFileDefectEvent& onDefect);
+  void ExportFile(const std::string& filePath, const std::string& target);
+  void ExportFiles(const std::string& mask, const std::string& dirName, bool recurse);
+
+  // Inspection.
+  bool GetPageData(std::int32_t pageNo, std::vector<std::uint8_t>& bytes);
+  std::int32_t GetFirstPageNo(const std::string& filePath);
+  std::int32_t GetFreeListPage();
+  std::int32_t GetSuccessorPage(std::int32_t pageNo);
+
+  // TdwFileSystem
+  char GetDelimiter() const override { return FDelimiter; }
+  int GetPageSize() const override;
+  void SetPageSize(int size) override { FPageSize = size; }
+  void SetLastError(int code) override { FLastError = code; }
+  void Open() override;
+  void Close() override;
+  bool SupportsExclusiveFiles() const override { return false; }
+  int GetLastError() override;
+  int CreateFile(const std::string& filePath) override;
+  int OpenFile(const std::string& filePath, std::uint32_t mode) override;
+  std::int64_t FileRead(int handle, void* data, std::int64_t count, std::int64_t pos) override;
+  std::int64_t FileWrite(int handle, const void* data, std::int64_t count,
+                         std::int64_t pos) override;
+  std::int64_t GetFileSize(int handle) override;
+  void SetFileSize(int handle, std::int64_t size) override;
+  bool EndOfFile(int handle, std::int64_t pos) override;
+  void CloseFile(int handle) override;
+  int LockFile(int handle, std::int64_t startPos, std::int64_t endPos, bool writeLock) override;
+  int UnlockFile(int handle, std::int64_t startPos, std::int64_t endPos, bool writeLock) override;
+  bool CreateDir(const std::string& dirPath) override;
+  bool RemoveDir(const std::string& dirPath) override;
+  bool FindFirstFile(const std::string& path, std::int32_t attr, TdwFindFileRec& rec) override;
+  bool FindNextFile(TdwFindFileRec& rec) override;
+  void FindFileClose(TdwFindFileRec& rec) override;
+  bool DeleteFile(const std::string& fileName) override;
+  bool RenameFile(const std::string& oldName, const std::string& newName) override;
+  std::string ExpandFileName(const std::string& fileName) override;
+
+ private:
+  class LogicalLock;
+  void CheckOpen() const;
+  void CheckWritable() const;
+  bool Fail(int code);
+  TdwVirtualFile* HandleFile(int handle);
+  int AddHandle(TdwVirtualFile* file);
+  bool SearchFrom(const std::string& dirPath, TdwFindFileRec& rec, std::int32_t start);
+  void ExportTree(const std::string& dirPath, const std::string& pattern,
+                  const std::string& target, bool recurse, std::vector<std::int32_t>& seen);
+
+  std::shared_ptr<TdwCompoundFileImpl> FCompoundFileImpl;
+  int FClientHdl = 0;
+  bool FReadOnly = false;
+  bool FExclusive = false;
+  std::vector<TdwVirtualFile*> FFileHandles;
+  char FDelimiter = '\\';
+  int FLastError = 0;
+  int FPageSize = 8192;
+  std::string FFileName;
+  bool FSharedAccess = true;
+};
+
+}  // namespace tdb
