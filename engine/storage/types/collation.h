@@ -1,0 +1,50 @@
+#pragma once
+// String collations: the engine's own ("Orvane", the empty name) and named ones that
+// select a locale of the platform (ICU). A collation object is shared and immutable;
+// Compare may be called from several threads.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tdb {
+
+class TTdbCollation {
+ public:
+  virtual ~TTdbCollation() = default;
+  // Three-way comparison (<0, 0, >0). Only the characters up to each length take
+  // part, and a string is cut at its first zero character.
+  virtual int Compare(const char* a, std::size_t la, const char* b, std::size_t lb) const = 0;
+  virtual int Compare(const char16_t* a, std::size_t la, const char16_t* b,
+                      std::size_t lb) const = 0;
+  // A character that no other character sorts above: the fill of maximum values for
+  // open index ranges.
+  virtual char MaxChar() const = 0;
+  virtual char16_t MaxWideChar() const = 0;
+
+  const std::string& Name() const { return FName; }
+  bool CaseSensitive() const { return FCaseSensitive; }
+  bool AccentSensitive() const { return FAccentSensitive; }
+
+ protected:
+  TTdbCollation(std::string name, bool caseSensitive, bool accentSensitive)
+      : FName(std::move(name)), FCaseSensitive(caseSensitive), FAccentSensitive(accentSensitive) {}
+
+ private:
+  std::string FName;
+  bool FCaseSensitive;
+  bool FAccentSensitive;
+};
+
+// The shared collation of a name. The name may end in "_CI" or "_CS" (case
+// insensitive, the default, or sensitive) followed by "_AI" or "_AS" (accent
+// insensitive, or sensitive, the default); the suffixes are taken off the end,
+// accents first, then case. The rest, when empty or "Orvane", is the engine's own
+// collation; otherwise it names an ICU locale ("de_DE"), and a locale ICU does not
+// know raises engine error 138 with the name.
+const TTdbCollation& GetCollation(const std::string& name);
+
+// The engine's own collation with its default options (case insensitive, accent
+// sensitive).
+const TTdbCollation& EngineCollation();
+
+}  // namespace tdb
