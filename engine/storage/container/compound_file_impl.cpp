@@ -102,10 +102,12 @@ void TdwCompoundFileImpl::Close() {
   if (activeLock) throw EInOutError(container_msg::kClosingWithLock);
 }
 
+// Names are compared exactly: on this platform file names differ by case, and two
+// names that differ only by case are two files that must not share one cache.
 std::shared_ptr<TdwCompoundFileImpl> TdwCompoundFileImpl::FindOpen(const std::string& fileName) {
   std::lock_guard<std::mutex> g(OpenListMutex());
   for (auto& w : OpenList())
-    if (auto impl = w.lock(); impl && SameName(impl->FFileName, fileName)) return impl;
+    if (auto impl = w.lock(); impl && impl->FFileName == fileName) return impl;
   return nullptr;
 }
 

@@ -49,7 +49,7 @@ class TdwCompoundFileImpl {
   bool Exclusive() const { return FExclusive; }
   std::int64_t OsFileSize();
 
-  // Process-wide list of open implementations, looked up by name without regard to case.
+  // Process-wide list of open implementations, looked up by file name.
   static std::shared_ptr<TdwCompoundFileImpl> FindOpen(const std::string& fileName);
   static void AddOpen(const std::shared_ptr<TdwCompoundFileImpl>& impl);
   static void RemoveOpen(const TdwCompoundFileImpl* impl);
