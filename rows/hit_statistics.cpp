@@ -12,7 +12,11 @@ Trefferstatistik::Trefferstatistik(std::vector<int> Stufen, std::size_t Anzahl_S
 
 void Trefferstatistik::Neue_Reihe() {
   // A counter grows by at most one per picked row.
-  for (auto& verteilung : FVerteilung) verteilung.push_back(0);
+  FVerteilungsanfang.clear();
+  for (auto& verteilung : FVerteilung) {
+    verteilung.push_back(0);
+    FVerteilungsanfang.push_back(verteilung.data());
+  }
 }
 
 void Trefferstatistik::Abschliessen() {

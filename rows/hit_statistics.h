@@ -22,7 +22,7 @@ class Trefferstatistik {
     uint32_t* z = &FZaehler[zeile * FStufen.size()];
     for (std::size_t j = 0; j < FStufen.size() && FStufen[j] <= treffer; ++j) {
       const uint32_t v = ++z[j];
-      std::vector<uint32_t>& verteilung = FVerteilung[j];
+      uint32_t* verteilung = FVerteilungsanfang[j];
       --verteilung[v - 1];
       ++verteilung[v];
       if (v > FMax[j]) FMax[j] = v;
@@ -44,6 +44,7 @@ class Trefferstatistik {
   std::size_t FSystemreihen;
   std::vector<uint32_t> FZaehler;                 // [zeile * stufen + stufe]
   std::vector<std::vector<uint32_t>> FVerteilung;  // [stufe][counter value] -> system rows
+  std::vector<uint32_t*> FVerteilungsanfang;       // FVerteilung[stufe].data() during a pass
   std::vector<uint32_t> FMin, FMax;
 };
 

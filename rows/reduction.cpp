@@ -4,6 +4,7 @@
 #include <bit>
 #include <string>
 
+#include "rows/distance_kernel.h"
 #include "rows/hit_statistics.h"
 #include "rows/input_error.h"
 
@@ -55,6 +56,7 @@ Kuerzungsergebnis Reihenkuerzung_berechnen(std::span<const Systemreihe> systemre
     nummern[c] = systemreihen[c].Reihe;
   }
   std::vector<uint8_t> abstand(anzahl, Max_Positionen + 1);
+  std::vector<uint8_t> treffer(e.Sicherheit ? anzahl : 0);
 
   // A rank whose number of correct tips exceeds the game count is never reached; it is
   // not tracked and shows 0 % with minimum and maximum 0.
@@ -72,6 +74,8 @@ Kuerzungsergebnis Reihenkuerzung_berechnen(std::span<const Systemreihe> systemre
     auto it = std::find(stufen.begin(), stufen.end(), rang.Richtige);
     if (it != stufen.end()) rang.Stufe = static_cast<int>(it - stufen.begin());
   }
+  // Rows with fewer correct tips than the smallest tracked number change no statistic.
+  const int kleinste_Stufe = stufen.empty() ? Max_Positionen + 1 : stufen.front();
   Trefferstatistik statistik(e.Sicherheit ? stufen : std::vector<int>{},
                              e.Sicherheit ? anzahl : 0);
 
@@ -82,19 +86,14 @@ Kuerzungsergebnis Reihenkuerzung_berechnen(std::span<const Systemreihe> systemre
       if (!gewaehlt.empty() && abstand[i] != schwelle) continue;
       const Reihenwort k = worte[i];
       gewaehlt.push_back(k);
+      Treffer_und_Abstand(worte.data(), anzahl, k, n_spiele,
+                          e.Sicherheit ? treffer.data() : nullptr, abstand.data());
       if (e.Sicherheit) {
         statistik.Neue_Reihe();
         for (std::size_t c = 0; c < anzahl; ++c) {
-          const int t = Treffer(worte[c], k, maske);
-          abstand[c] = std::min<uint8_t>(abstand[c], static_cast<uint8_t>(n_spiele - t));
-          statistik.Buchen(c, t);
+          if (treffer[c] >= kleinste_Stufe) statistik.Buchen(c, treffer[c]);
         }
         statistik.Abschliessen();
-      } else {
-        for (std::size_t c = 0; c < anzahl; ++c) {
-          const int t = Treffer(worte[c], k, maske);
-          abstand[c] = std::min<uint8_t>(abstand[c], static_cast<uint8_t>(n_spiele - t));
-        }
       }
 
       Gewaehlte_Reihe reihe;

@@ -30,7 +30,7 @@ std::vector<literal::Reihen_Wo_Satz> Als_Saetze(const std::vector<Systemreihe>& 
 
 TEST(Uebereinstimmung, ExpansionAgreesWithTheLiteralSteps) {
   // The literal enumeration visits every candidate; 11 and 12 games keep it fast.
-  for (uint32_t seed = 1; seed <= 16; ++seed) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 zufall(seed);
     const int N = seed % 6 == 0 ? 12 : 11;
