@@ -26,7 +26,7 @@ TTdbPageManager::~TTdbPageManager() {
     if (entry.FFileSystem) entry.FFileSystem->Close();
 }
 
-int TTdbPageManager::AddFileSystem(const std::string& name, std::unique_ptr<TdwFileSystem>&& fs) {
+int TTdbPageManager::AddFileSystem(const std::string& name, std::unique_ptr<TdwFileSystem>& fs) {
   std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
   for (const TTdbFileSystemEntry& entry : FFileSystems)
     if (SameFileName(entry.FName, name)) return 0;

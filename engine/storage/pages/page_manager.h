@@ -68,9 +68,10 @@ class TTdbPageManager {
   std::recursive_mutex& CriticalSection() { return FCriticalSection; }
 
   // ---- File-system registry (names compared without regard to case) ----
-  // Registers fs under name with a reference count of 1 and takes it over; returns 1.
-  // Returns 0 when the name is already registered; fs then stays with the caller.
-  int AddFileSystem(const std::string& name, std::unique_ptr<TdwFileSystem>&& fs);
+  // Registers fs under name with a reference count of 1 and takes it over (fs becomes
+  // null); returns 1. Returns 0 when the name is already registered; fs then stays
+  // with the caller.
+  int AddFileSystem(const std::string& name, std::unique_ptr<TdwFileSystem>& fs);
   // The file system registered under name with its reference count raised, or null.
   TdwFileSystem* GetFileSystem(const std::string& name);
   // Lowers the count; at 0 the file system is closed and freed. An unknown file
