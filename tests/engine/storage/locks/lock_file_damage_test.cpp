@@ -2,6 +2,8 @@
 // a truncated file, bad move entries and calls out of order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/fs/os_file_system.h"
 #include "engine/storage/locks/lock_file.h"
@@ -28,12 +30,16 @@ std::int16_t EngineCodeOfLogIn(TdwFileSystem& fs, const std::string& dir, std::s
   return 0;
 }
 
-std::vector<std::uint8_t> HeaderBytes(std::int16_t itemCount, std::int16_t sessionCount) {
+// A file of `size` bytes: a valid header with these counts, zeros after it.
+std::vector<std::uint8_t> LockFileBytes(std::int16_t itemCount, std::int16_t sessionCount,
+                                        std::size_t size) {
   TTdbTableLockData h = TTdbTableLockData::NewHeader();
   h.ItemCount = itemCount;
   h.SessionCount = sessionCount;
-  const auto bytes = h.Encode();
-  return {bytes.begin(), bytes.end()};
+  const auto header = h.Encode();
+  std::vector<std::uint8_t> bytes(size, 0);
+  std::copy_n(header.begin(), std::min(size, header.size()), bytes.begin());
+  return bytes;
 }
 
 TEST(LockFileDamage, ForeignHeaderGives185AndWritesNothing) {
@@ -47,10 +53,9 @@ TEST(LockFileDamage, ForeignHeaderGives185AndWritesNothing) {
     SCOPED_TRACE(c.name);
     toto::test::TempDir dir;
     TdwOSFileSystem fs;
-    std::vector<std::uint8_t> bytes = HeaderBytes(2, 0);
-    bytes.resize(30 + 2 * 56, 0);
-    if (c.offset == std::string::npos) bytes.resize(10);
-    else bytes[c.offset] = c.value;
+    std::vector<std::uint8_t> bytes =
+        LockFileBytes(2, 0, c.offset == std::string::npos ? 10 : 30 + 2 * 56);
+    if (c.offset != std::string::npos) bytes[c.offset] = c.value;
     locktest::WriteBytes(LockPath(dir.Path()), bytes);
     std::string message;
     EXPECT_EQ(EngineCodeOfLogIn(fs, dir.Path(), &message), 185);
@@ -95,8 +100,7 @@ TEST(LockFileDamage, TruncatedFileIsRepairedBySweep) {
   TdwOSFileSystem fs;
   // The header claims four slots; the file holds two whole ones and part of a third,
   // and the first slot belongs to a session that is gone.
-  std::vector<std::uint8_t> bytes = HeaderBytes(4, 1);
-  bytes.resize(30 + 2 * 56 + 20, 0);
+  std::vector<std::uint8_t> bytes = LockFileBytes(4, 1, 30 + 2 * 56 + 20);
   bytes[30] = 77;  // Id of the dead session
   bytes[30 + 49] = tltWrite;
   locktest::WriteBytes(LockPath(dir.Path()), bytes);

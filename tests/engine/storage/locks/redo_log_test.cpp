@@ -1,6 +1,7 @@
 // The redo log: on-disk layout, reading actions backwards, damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include "engine/storage/errors/exceptions.h"
@@ -124,8 +125,10 @@ TEST(RedoLog, DamagedActionsGiveEngineError2) {
     SCOPED_TRACE(c.name);
     toto::test::TempDir dir;
     TdwOSFileSystem fs;
-    std::vector<std::uint8_t> bytes = {0xB0, 0xC0, 0xD0, 0xE0, 0, 0, 0, 0};
-    bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+    std::vector<std::uint8_t> bytes(8 + c.tail.size(), 0);
+    const std::uint8_t magic[4] = {0xB0, 0xC0, 0xD0, 0xE0};
+    std::copy_n(magic, 4, bytes.begin());
+    std::copy(c.tail.begin(), c.tail.end(), bytes.begin() + 8);
     locktest::WriteBytes(dir.File("T.tdbr"), bytes);
     TTdbRedoLog log(fs, dir.File("T.tdbt"), 6, false, kRecordSize);
     ASSERT_EQ(log.Open(), 0);
