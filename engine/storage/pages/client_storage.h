@@ -6,6 +6,9 @@
 // through page sites (CreatePageSite). Several client storages of one file in the
 // process share one storage and one set of buffers, so each sees the others'
 // unflushed changes; keeping transactions apart is the job of the table locks.
+// Page-site writes take no lock, so no session may write pages of a storage while
+// another flushes, undoes or invalidates it (the table locks see to that); reading
+// meanwhile is safe, as a flush encrypts and writes a copy of each buffer.
 //
 //   TTdbClientStorage file(TTdbPageManager::Instance(), nullptr, session, fs);
 //   file.SetName("Toto.tdbt");

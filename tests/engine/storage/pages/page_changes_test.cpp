@@ -26,8 +26,10 @@ std::unique_ptr<TTdbClientStorage> NumberedFile(PagesFixture& f, const std::stri
 TEST(PageChanges, UndoBringsBackTheFlushedBytes) {
   PagesFixture f;
   auto file = NumberedFile(f, "t.tdbt", 6);
-  auto holder = file->CreatePageSite();  // keeps page 3 pinned through the undo
+  auto holder = file->CreatePageSite();  // keep page 3 pinned through the undo
   holder->LoadPage(3);
+  auto second = holder->CreateSibling();
+  second->LoadPage(2);  // page 2 lies in the same tile
   auto writer = file->CreatePageSite();
   writer->LoadPage(3);
   writer->WriteInt32(0, -7);
@@ -37,6 +39,8 @@ TEST(PageChanges, UndoBringsBackTheFlushedBytes) {
   file->Undo();
   EXPECT_EQ(holder->ReadInt32(0), 3000);  // read again on the next access
   EXPECT_EQ(holder->ReadInt32(100), 0);
+  EXPECT_EQ(second->ReadInt32(0), 2000);
+  EXPECT_EQ(second->GetMemory() + 4096, holder->GetMemory());  // still one buffer
   writer->LoadPage(3);
   EXPECT_EQ(writer->ReadInt32(0), 3000);
   // Nothing is left to write, and the file is as flushed.
