@@ -1,6 +1,8 @@
 // Writing and reading a 64 MiB file in 8192-byte pages through the single-file
 // container against the same bytes through the operating system's file system.
-// Both run in this program; the ratios are printed at the end.
+// Both run in this program; the ratios are printed at the end. Rewriting a file in
+// the container reuses the tiles its truncation freed, so it is compared with the
+// OS file both truncated and overwritten in place.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -80,6 +82,29 @@ void BM_ContainerWrite(benchmark::State& state) {
   cf.Close();
 }
 
+// A new container for every iteration: all tiles are appended at its end.
+void BM_ContainerWriteNew(benchmark::State& state) {
+  Timed(state, "container write new", [&] {
+    tdb::TdwCompoundFileIntf cf(BenchDir() + "/new.tdbd");
+    cf.NewFile();
+    cf.Open();
+    WriteAll(cf, "\\data.tdbt");
+    cf.Close();
+  });
+}
+
+// The OS file overwritten in place, as the container reuses its free tiles.
+void BM_OSOverwrite(benchmark::State& state) {
+  tdb::TdwOSFileSystem fs(BenchDir());
+  WriteAll(fs, "over.tdbt");
+  std::vector<char> page(kPage);
+  Timed(state, "os overwrite", [&] {
+    const int h = fs.OpenFile("over.tdbt", tdb::fmOpenReadWrite | tdb::fmShareDenyNone);
+    for (std::int64_t pos = 0; pos < kFileSize; pos += kPage) fs.FileWrite(h, page.data(), kPage, pos);
+    fs.CloseFile(h);
+  });
+}
+
 void BM_OSWrite(benchmark::State& state) {
   tdb::TdwOSFileSystem fs(BenchDir());
   Timed(state, "os write", [&] { WriteAll(fs, "data.tdbt"); });
@@ -98,7 +123,9 @@ void BM_OSRead(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ContainerWrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ContainerWriteNew)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_OSWrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_OSOverwrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ContainerRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_OSRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -116,7 +143,9 @@ int main(int argc, char** argv) {
                   best[a] * 1e3, best[b] * 1e3, best[a] / best[b]);
   };
   std::printf("\n64 MiB in 8192-byte pages, best iteration:\n");
-  ratio("write", "container write", "os write");
+  ratio("write (container reuses its free tiles, OS file truncated)", "container write", "os write");
+  ratio("write into a new container / new OS file", "container write new", "os write");
+  ratio("overwrite (free tiles / OS file in place)", "container write", "os overwrite");
   ratio("read ", "container read", "os read");
   std::filesystem::remove_all(BenchDir());
   return 0;

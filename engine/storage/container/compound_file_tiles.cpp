@@ -14,7 +14,6 @@ namespace tdb {
 
 void TdwCompoundFileImpl::ReadTile(std::int32_t tile, std::uint8_t* data) {
   const std::int64_t off = std::int64_t(tile) * kTileSize;
-  std::memset(data, 0, kTileSize);
   // Tile 0 is read around the lock area (768..1023), which is never read. Bytes past
   // the end of the file (a tile not yet filled up) read as zero.
   struct Piece {
@@ -24,9 +23,12 @@ void TdwCompoundFileImpl::ReadTile(std::int32_t tile, std::uint8_t* data) {
   const Piece header[] = {{0, kLockAreaStart}, {kSkippedAreaEnd, kTileSize}};
   const Piece* pieces = tile == kMasterTile ? header : whole;
   const int count = tile == kMasterTile ? 2 : 1;
+  if (tile == kMasterTile) std::memset(data + kLockAreaStart, 0, kSkippedAreaEnd - kLockAreaStart);
   for (int i = 0; i < count; ++i) {
     const std::int64_t n = pieces[i].to - pieces[i].from;
-    if (FHandle.ReadAt(data + pieces[i].from, n, off + pieces[i].from) < 0)
+    const std::int64_t got = FHandle.ReadAt(data + pieces[i].from, n, off + pieces[i].from);
+    if (got >= 0 && got < n) std::memset(data + pieces[i].from + got, 0, std::size_t(n - got));
+    if (got < 0)
       throw EInOutError(FormatMessage("Cannot read tile %d of %s: %s",
                                       {Arg(tile), Arg(FFileName),
                                        Arg(platform::SystemErrorMessage(
