@@ -153,6 +153,9 @@ int TTdbLockFile::TakeFreeSlot() {
 void TTdbLockFile::LogIn(const std::string& baseFileName, std::int16_t tableLevel,
                          bool isRelTable) {
   if (NetFileOpen()) throw EdwPreconditionFailed("TTdbLockFile.LogIn: already logged in");
+  // Identifier 0 marks a free slot; a session with it would be overwritten by the next.
+  if (FSessionId == 0)
+    throw EdwPreconditionFailed("TTdbLockFile.LogIn: the session identifier must not be 0");
   FNetFileName = LockFileNameOf(baseFileName, tableLevel, isRelTable);
   FMovFileName = MoveFileNameOf(baseFileName, tableLevel, isRelTable);
 

@@ -139,6 +139,9 @@ TEST(LockFileDamage, CallsOutOfOrderAreRefusedClearly) {
   toto::test::TempDir dir;
   TdwOSFileSystem fs;
   TTdbLockFile idle(fs);
+  EXPECT_THROW(idle.LogIn(locktest::BaseName(dir.Path()), 6, false), EdwPreconditionFailed)
+      << "identifier 0 marks a free slot";
+  EXPECT_FALSE(locktest::FileExists(LockPath(dir.Path())));
   EXPECT_THROW(idle.LockTable(tltNone, tltRead, true), EdwPreconditionFailed);
   EXPECT_THROW(idle.LockRecord(1), EdwPreconditionFailed);
   idle.LogOut();  // nothing to do
@@ -159,6 +162,7 @@ TEST(LockFileDamage, LockFileThatCannotBeCreatedGives115) {
   toto::test::TempDir dir;
   TdwOSFileSystem fs;
   TTdbLockFile session(fs);
+  session.SetSessionId(1);
   // The lock file's directory is a file, so nothing can be created below it.
   locktest::WriteBytes(dir.File("plain"), {1});
   try {

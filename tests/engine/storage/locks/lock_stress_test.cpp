@@ -39,8 +39,10 @@ bool WriteCounter(TdwFileSystem& fs, int handle, std::int64_t v) {
   return fs.FileWrite(handle, b.data(), 8, 0) == 8;
 }
 
-// args: dir, process number, increments, seed. Increments the counter under the write
-// lock, taken directly or through an upgrade lock as a seeded coin decides.
+// args: dir, process number, increments, seed, mode. Increments the counter under the
+// write lock, taken directly or through an upgrade lock as a seeded coin decides. Mode
+// "stay" logs in once; "churn" logs in and out around every increment, so that the
+// lock file is deleted and made anew while others are arriving.
 TOTO_TEST_HELPER(lock_stress_worker) {
   const std::string dir = args.at(0);
   const int number = std::stoi(args.at(1));
@@ -52,11 +54,13 @@ TOTO_TEST_HELPER(lock_stress_worker) {
   // All workers log in and start at once, so they contend from the first round.
   locktest::Signal(dir, "ready" + std::to_string(number));
   if (!locktest::Await(dir, "start")) return 8;
+  const bool churn = args.at(4) == "churn";
   try {
     TTdbLockFile session(fs);
     session.SetSessionId(100 + number);
-    session.LogIn(locktest::BaseName(dir), 6, false);
+    if (!churn) session.LogIn(locktest::BaseName(dir), 6, false);
     for (int i = 0; i < rounds; ++i) {
+      if (churn) session.LogIn(locktest::BaseName(dir), 6, false);
       if (random() % 2 == 0) {
         if (!session.LockTable(tltNone, tltWrite, false)) return 3;
       } else {
@@ -69,6 +73,7 @@ TOTO_TEST_HELPER(lock_stress_worker) {
       if (random() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
       if (value < 0 || !WriteCounter(fs, counter, value + 1)) return 6;
       session.UnlockTable(tltWrite, tltNone);
+      if (churn) session.LogOut();
     }
     session.LogOut();
   } catch (const std::exception& e) {
@@ -79,22 +84,21 @@ TOTO_TEST_HELPER(lock_stress_worker) {
   return 0;
 }
 
-TEST(LockStress, WriteLockedIncrementsAllSurvive) {
-  int rounds = 150;
-  if (const char* env = std::getenv("TOTO_LOCKS_STRESS_ROUNDS")) rounds = std::atoi(env);
+// Runs the workers in `mode` and checks the counter; returns the time taken in ms.
+long long RunWorkers(const std::string& mode, int rounds) {
   toto::test::TempDir dir;
   TdwOSFileSystem fs;
   const int counter = fs.CreateFile(dir.File("counter"));
-  ASSERT_GE(counter, 0);
-  ASSERT_TRUE(WriteCounter(fs, counter, 0));
+  EXPECT_GE(counter, 0);
+  EXPECT_TRUE(WriteCounter(fs, counter, 0));
 
   std::vector<toto::test::HelperProcess> workers;
   for (int p = 0; p < kProcesses; ++p)
     workers.push_back(toto::test::SpawnHelper(
         "lock_stress_worker",
-        {dir.Path(), std::to_string(p), std::to_string(rounds), std::to_string(kSeed)}));
+        {dir.Path(), std::to_string(p), std::to_string(rounds), std::to_string(kSeed), mode}));
   for (int p = 0; p < kProcesses; ++p)
-    ASSERT_TRUE(locktest::Await(dir.Path(), "ready" + std::to_string(p)));
+    EXPECT_TRUE(locktest::Await(dir.Path(), "ready" + std::to_string(p)));
   const auto start = std::chrono::steady_clock::now();
   locktest::Signal(dir.Path(), "start");
   for (int p = 0; p < kProcesses; ++p)
@@ -106,8 +110,21 @@ TEST(LockStress, WriteLockedIncrementsAllSurvive) {
       << "seed " << kSeed;
   fs.CloseFile(counter);
   EXPECT_FALSE(locktest::FileExists(locktest::LockPath(dir.Path()))) << "the last one deleted it";
-  std::printf("lock stress: %d processes x %d increments in %lld ms\n", kProcesses, rounds,
-              static_cast<long long>(ms));
+  EXPECT_FALSE(locktest::FileExists(locktest::MovePath(dir.Path())));
+  std::printf("lock stress (%s): %d processes x %d increments in %lld ms\n", mode.c_str(),
+              kProcesses, rounds, static_cast<long long>(ms));
+  return ms;
+}
+
+int RoundsFromEnvironment(int fallback) {
+  const char* env = std::getenv("TOTO_LOCKS_STRESS_ROUNDS");
+  return env ? std::atoi(env) : fallback;
+}
+
+TEST(LockStress, WriteLockedIncrementsAllSurvive) { RunWorkers("stay", RoundsFromEnvironment(150)); }
+
+TEST(LockStress, IncrementsSurviveSessionsComingAndGoing) {
+  RunWorkers("churn", RoundsFromEnvironment(60));
 }
 
 }  // namespace
