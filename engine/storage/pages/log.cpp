@@ -152,7 +152,11 @@ void TdwLog::Log(int severity, const std::string& subsystem, const std::string& 
     line = Tag(severity) + ";" + stamp + ";" + subsystem + ";" + message + "\r\n";
   if (FBytesWritten >= FSizeLimit) {
     CloseFile();
-    OpenFile();
+    try {
+      OpenFile();
+    } catch (const Exception&) {
+      return;  // writing a log line never fails its caller; the log stays closed
+    }
   }
   WriteLine(Utf8ToAnsi(line));
 }

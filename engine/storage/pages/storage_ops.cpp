@@ -84,6 +84,17 @@ int TTdbPageManager::OpenStorage(TdwFileSystem& fs, const std::string& name, boo
   std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
   if (TTdbStorage* open = FindOpenStorage(fs, name)) {
     CheckShareable(*open, exclusive, encryption);
+    if (open->FReadOnly && !readOnly) {
+      // The file was opened for reading only; a writer needs a handle that can write.
+      int handle = fs.OpenFile(name, kStorageModeSharedReadWrite);
+      if (!IsValidHandle(handle))
+        RaiseError<ETdbPMStorageAccessDenied>(OpenContext(name),
+                                              fs.GetErrorMessage(fs.GetLastError()));
+      fs.CloseFile(open->FFileHdl);
+      open->FFileHdl = handle;
+      open->FOpenMode = kStorageModeSharedReadWrite;
+      open->FReadOnly = false;
+    }
     ++open->FRefCounter;
     return open->FHandle;
   }

@@ -120,6 +120,19 @@ TEST(PageChanges, TwoClientStoragesShareBuffers) {
   EXPECT_EQ(f.Pm.OpenStorageCount(), 0);
 }
 
+TEST(PageChanges, WriterJoiningAReadOnlyStorageCanSave) {
+  PagesFixture f;
+  NumberedFile(f, "t.tdbt", 2)->Close();
+  auto reader = f.Client("t.tdbt", 4096, nullptr, kOtherSession);
+  reader->Open(true, false);
+  auto writer = f.Client("t.tdbt", 4096);
+  writer->Open(false, false);
+  writer->ReadPage(1).WriteInt32(0, 1234);
+  writer->Flush();
+  EXPECT_EQ(f.FileBytes("t.tdbt")[4096], 1234 % 256);
+  EXPECT_EQ(reader->ReadPage(1).ReadInt32(0), 1234);
+}
+
 TEST(PageChanges, InvalidateRereadsWhatAnotherWriterChanged) {
   PagesFixture f;
   auto file = NumberedFile(f, "t.tdbt", 4);
