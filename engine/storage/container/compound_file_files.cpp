@@ -36,6 +36,12 @@ TdwVirtualDirectory* TdwCompoundFileImpl::ResolveDirectory(const std::string& di
       throw;
     }
     Unpin(dir);
+    // An object made while the entry was a file (another process may have replaced
+    // it since) is no directory to descend into.
+    if (!child->IsDirectory()) {
+      Unpin(child);
+      return nullptr;
+    }
     dir = static_cast<TdwVirtualDirectory*>(child);
   }
   return dir;

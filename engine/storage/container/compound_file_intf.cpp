@@ -366,7 +366,8 @@ bool TdwCompoundFileIntf::RemoveDir(const std::string& dirPath) {
   TdwVirtualFile* d = impl.UseEntry(AsDir(parent), index);
   {
     PinGuard pin(impl, d);
-    if (!static_cast<TdwVirtualDirectory*>(d)->IsEmpty()) return Fail(oserr::kFileNotFound);
+    if (!d->IsDirectory() || !static_cast<TdwVirtualDirectory*>(d)->IsEmpty())
+      return Fail(oserr::kFileNotFound);
     if (d->FRefCount > 0 || d->FHolders > 1) return Fail(oserr::kSharingViolation);
     if (d->ChainTiles() > 0) impl.ChangeFileSize(*d, 0);
     AsDir(parent)->WriteEntry(index, TdwDirEntry::Cleared());
