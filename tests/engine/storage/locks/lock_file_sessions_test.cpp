@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 
+#include "engine/storage/errors/exceptions.h"
 #include "engine/storage/fs/os_file_system.h"
 #include "engine/storage/locks/lock_file.h"
 #include "tests/engine/storage/locks/lock_test_support.h"
@@ -311,6 +312,27 @@ TEST(LockFileSessions, UsageWaitersAndUnlockIfRequired) {
   EXPECT_TRUE(b->UnlockTableIfRequired(tltUpgrade, tltNone));
   EXPECT_EQ(writer.Wait(), 0);
   EXPECT_TRUE(locktest::FileExists(dir.File("granted")));
+}
+
+TEST(LockFileSessions, ExclusiveHolderKeepsOthersOutForABoundedTime) {
+  toto::test::TempDir dir;
+  TdwOSFileSystem fs;
+  auto a = LogInSession(fs, dir.Path(), 1);
+  ASSERT_TRUE(a->LockExclusive());
+  TTdbLockFile b(fs);
+  b.SetSessionId(2);
+  b.SetMutexTimeoutMs(150);
+  try {
+    b.LogIn(locktest::BaseName(dir.Path()), 6, false);
+    ADD_FAILURE() << "logged in past an exclusive holder";
+  } catch (const ETdbEngine& e) {
+    EXPECT_EQ(e.ErrorCode(), 104);
+  }
+  EXPECT_FALSE(b.IsLoggedIn());
+  a->UnlockExclusive();
+  b.LogIn(locktest::BaseName(dir.Path()), 6, false);
+  EXPECT_EQ(b.SessionCount(), 2);
+  EXPECT_FALSE(a->LockExclusive());
 }
 
 }  // namespace
