@@ -232,3 +232,41 @@ TEST_F(ContainerFiles, ExportFilesAndErrors) {
 
 }  // namespace
 }  // namespace tdb
+
+namespace tdb {
+namespace {
+
+TEST(ContainerInspection, RawTilesAndChains) {
+  toto::test::TempDir dir;
+  TdwCompoundFileIntf cf(dir.File("i.tdbd"));
+  cf.NewFile();
+  EXPECT_EQ(cf.GetFirstPageNo("x"), -1) << "closed";
+  cf.Open();
+  EXPECT_EQ(cf.GetPageSize(), 8192);
+  cf.SetPageSize(4096);
+  EXPECT_EQ(cf.GetPageSize(), 8192) << "the format's tile size stays";
+  EXPECT_FALSE(cf.SupportsExclusiveFiles());
+  EXPECT_EQ(cf.FileMode(), fmOpenReadWrite | fmShareDenyNone);
+  test::PutFile(cf, "f", std::string(8193, 'f'));
+  std::vector<std::uint8_t> tile;
+  ASSERT_TRUE(cf.GetPageData(3, tile));
+  EXPECT_EQ(tile[0], 'f');
+  EXPECT_EQ(tile[1], 0);
+  ASSERT_TRUE(cf.GetPageData(0, tile));
+  EXPECT_EQ(test::Le32(tile, 12), 4);
+  EXPECT_FALSE(cf.GetPageData(4, tile));
+  EXPECT_EQ(cf.GetFirstPageNo("f"), 2);
+  EXPECT_EQ(cf.GetSuccessorPage(2), 3);
+  EXPECT_EQ(cf.GetFreeListPage(), std::int32_t(0x80000000));
+  EXPECT_FALSE(cf.HasOpenFiles());
+  const int h = cf.OpenFile("f", 0);
+  EXPECT_TRUE(cf.HasOpenFiles());
+  cf.CloseFile(h);
+  cf.CloseFile(h);
+  EXPECT_EQ(cf.GetLastError(), 6) << "a handle closed twice";
+  EXPECT_EQ(cf.LockFile(h, 0, 1, true), -1);
+  cf.Close();
+}
+
+}  // namespace
+}  // namespace tdb
