@@ -61,6 +61,12 @@ void TSqlTokenizer::RaiseCharacter(std::size_t index) const {
   RaiseAt(45, {Arg(Utf8FromUtf16(ch))}, index + 1, ch);
 }
 
+// "--" ends a name or number even though "-" is a name character, so that a comment
+// may follow directly.
+bool TSqlTokenizer::StartsLineComment(std::size_t i) const {
+  return At(i) == u'-' && At(i + 1) == u'-';
+}
+
 void TSqlTokenizer::SkipBlanksAndComments() {
   for (;;) {
     while (!AtEnd(FPos) && (At(FPos) == u' ' || At(FPos) == u'\t' || At(FPos) == u'\n' ||
@@ -126,7 +132,7 @@ void TSqlTokenizer::ReadNumber() {
     if (At(i) == u'+' || At(i) == u'-') ++i;
     while (IsSqlDigit(At(i))) ++i;
   }
-  if (!AtEnd(i) && IsSqlNameChar(FText[i])) RaiseCharacter(i);
+  if (!AtEnd(i) && IsSqlNameChar(FText[i]) && !StartsLineComment(i)) RaiseCharacter(i);
   FToken.Type = T::sqltNumber;
   FToken.Text = FText.substr(FPos, i - FPos);
   FPos = i;
@@ -207,7 +213,7 @@ void TSqlTokenizer::NextToken() {
   if (IsSqlDigit(c)) return ReadNumber();
   if (IsSqlNameStart(c)) {
     std::size_t i = FPos;
-    while (!AtEnd(i) && IsSqlNameChar(FText[i])) ++i;
+    while (!AtEnd(i) && IsSqlNameChar(FText[i]) && !StartsLineComment(i)) ++i;
     FToken.Text = FText.substr(FPos, i - FPos);
     FPos = i;
     const auto keyword = FindSqlKeyword(SqlUpperCase(FToken.Text));

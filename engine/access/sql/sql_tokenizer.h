@@ -60,6 +60,7 @@ class TSqlTokenizer {
   char16_t At(std::size_t i) const { return i < FText.size() ? FText[i] : u'\0'; }
   bool AtEnd(std::size_t i) const { return i >= FText.size(); }
   [[noreturn]] void RaiseCharacter(std::size_t index) const;
+  bool StartsLineComment(std::size_t i) const;
   void SkipBlanksAndComments();
   void ReadQuoted(char16_t close, TSqlTokenType type, bool doubledEscapes);
   void ReadNumber();

@@ -44,6 +44,8 @@ const Case kCases[] = {
     {"SELECT * -- all\nFROM t // the table\n/* a\n span */ WHERE a = 1", 0,
      "SELECT * FROM t WHERE a = 1"},
     {"SELECT * FROM t /* open to the end", 0, "SELECT * FROM t"},
+    {"SELECT a-b-- a comment\nFROM t WHERE c = 1-- another", 0, "SELECT a-b FROM t WHERE c = 1"},
+    {"SELECT * FROM t WHERE c = 1-2", 45, "The character \"-\" is not allowed here", 1, 28},
     // Unterminated strings and names fail at their start.
     {"SELECT * FROM t WHERE a = 'abc", 56,
      "\"'\" expected but \"<end of statement>\" found", 1, 27},
