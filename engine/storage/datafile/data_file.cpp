@@ -1,0 +1,131 @@
+#include "engine/storage/datafile/data_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "engine/storage/types/little_endian.h"
+
+namespace tdb {
+
+TTdbDataFile::TTdbDataFile(std::unique_ptr<TTdbClientStorage> storage)
+    : FStorage(std::move(storage)) {}
+
+TTdbDataFile::~TTdbDataFile() { TTdbDataFile::Close(); }
+
+bool TTdbDataFile::GetIsOpen() const { return FStorage->IsOpen(); }
+
+void TTdbDataFile::Close() {
+  FPage.reset();
+  if (FStorage && FStorage->IsOpen()) FStorage->Close();
+}
+
+std::int16_t TTdbDataFile::Fail(const ETdbEngine& error) {
+  FLastErrorMessage = error.Message();
+  FLastErrorCode = error.ErrorCode();
+  return static_cast<std::int16_t>(-error.ErrorCode());
+}
+
+std::int16_t TTdbDataFile::Flush() {
+  try {
+    FStorage->Flush();
+    return 0;
+  } catch (const ETdbPageManager&) {
+    return Fail(3, {Arg(GetFileName())});
+  }
+}
+
+void TTdbDataFile::Undo() { FStorage->Undo(); }
+
+void TTdbDataFile::Invalidate() { FStorage->Invalidate(); }
+
+void TTdbDataFile::UpdateDir() { FStorage->UpdateDir(); }
+
+TdwFileSystem& TTdbDataFile::GetFileSystem() const { return FStorage->FileSystem(); }
+
+std::int16_t TTdbDataFile::DeleteIndexName(int indexNo) {
+  if (indexNo < 0 || indexNo >= static_cast<int>(FIndexNames.size())) return kResultEndOfFile;
+  FIndexNames.erase(FIndexNames.begin() + indexNo);
+  return WriteIndexNames();
+}
+
+void TTdbDataFile::ReadBytes(std::int64_t pos, void* dest, int count) {
+  auto* out = static_cast<std::uint8_t*>(dest);
+  const int pageSize = FStorage->GetPageSize();
+  while (count > 0) {
+    auto pageNo = static_cast<int>(pos / pageSize);
+    int offset = static_cast<int>(pos % pageSize);
+    int n = std::min(count, pageSize - offset);
+    if (FPage->GetPageNo() != pageNo) FPage->LoadPage(pageNo);
+    FPage->CopyTo(offset, out, n);
+    pos += n;
+    out += n;
+    count -= n;
+  }
+}
+
+void TTdbDataFile::WriteBytes(std::int64_t pos, const void* src, int count) {
+  auto* in = static_cast<const std::uint8_t*>(src);
+  const int pageSize = FStorage->GetPageSize();
+  while (count > 0) {
+    auto pageNo = static_cast<int>(pos / pageSize);
+    int offset = static_cast<int>(pos % pageSize);
+    int n = std::min(count, pageSize - offset);
+    if (FPage->GetPageNo() != pageNo) FPage->InitPage(pageNo);
+    FPage->CopyFrom(offset, in, n);
+    pos += n;
+    in += n;
+    count -= n;
+  }
+}
+
+std::int32_t TTdbDataFile::ReadInt32At(std::int64_t pos) {
+  std::uint8_t b[4];
+  ReadBytes(pos, b, 4);
+  return static_cast<std::int32_t>(le::LoadSigned(b, 4));
+}
+
+void TTdbDataFile::WriteInt32At(std::int64_t pos, std::int32_t value) {
+  std::uint8_t b[4];
+  le::Store(b, static_cast<std::uint32_t>(value), 4);
+  WriteBytes(pos, b, 4);
+}
+
+std::int32_t TTdbDataFile::ReadNextRecordId() {
+  try {
+    FNextRecordId = ReadInt32At(GetNextRecordIdPosition());
+    return FNextRecordId;
+  } catch (const ETdbPageManager&) {
+    return Fail(2, {Arg(GetFileName())});
+  }
+}
+
+std::int16_t TTdbDataFile::WriteNextRecordId(std::int32_t recordId) {
+  try {
+    WriteInt32At(GetNextRecordIdPosition(), recordId);
+    FNextRecordId = recordId;
+    return 0;
+  } catch (const ETdbPageManager&) {
+    return Fail(3, {Arg(GetFileName())});
+  }
+}
+
+std::int32_t TTdbDataFile::ObtainNewRecordId() {
+  std::int32_t id = ReadNextRecordId();
+  if (id < 0) return id;
+  // Record ids are 1 to 2147483647; a counter at the top cannot give out more.
+  if (id == 0 || id == INT32_MAX)
+    return Fail(81, {Arg(std::to_string(static_cast<std::int64_t>(id) + 1)), Arg("RecordId"),
+                     Arg("1"), Arg(std::to_string(INT32_MAX))});
+  std::int16_t rc = WriteNextRecordId(id + 1);
+  return rc < 0 ? rc : id;
+}
+
+std::int16_t TTdbDataFile::RevokeRecordId(std::int32_t recordId) {
+  std::int32_t next = ReadNextRecordId();
+  if (next < 0) return static_cast<std::int16_t>(next);
+  if (recordId < INT32_MAX && next == recordId + 1) return WriteNextRecordId(recordId);
+  return 0;
+}
+
+}  // namespace tdb

@@ -1,0 +1,75 @@
+#include "engine/storage/datafile/data_file_factory.h"
+
+#include "engine/storage/datafile/heap_data_file.h"
+#include "engine/storage/pages/page_site.h"
+
+namespace tdb {
+
+TTdbDataFileKind DataFileKindOfMagic(std::uint32_t magic) {
+  if (magic == kHeapDataFileMagic) return TTdbDataFileKind::Heap;
+  if (magic == kBPlusDataFileMagic) return TTdbDataFileKind::BPlus;
+  return TTdbDataFileKind::Unknown;
+}
+
+namespace {
+
+TTdbOpenedDataFile Failure(std::int16_t code, const FormatArgs& args) {
+  ETdbEngine error(code, args);
+  return {nullptr, static_cast<std::int16_t>(-code), error.Message()};
+}
+
+TTdbOpenedDataFile Result(std::unique_ptr<TTdbDataFile> file, std::int16_t rc) {
+  TTdbOpenedDataFile out;
+  out.Result = rc;
+  if (rc < 0) {
+    out.ErrorMessage = file->LastErrorMessage();
+  } else {
+    out.File = std::move(file);
+  }
+  return out;
+}
+
+}  // namespace
+
+TTdbOpenedDataFile OpenDataFile(std::unique_ptr<TTdbClientStorage> storage, bool readOnly,
+                                bool exclusive, TTdbTableDefs& defs, TdwCryptor& cryptor) {
+  const std::string name = storage->GetName();
+  storage->SetPageSize(kDataFilePageSize);
+  storage->Open(readOnly, exclusive);
+  std::uint32_t magic = 0;
+  try {
+    if (storage->GetSize() >= 4) {
+      auto site = storage->CreatePageSite();
+      site->LoadPage(0);
+      magic = static_cast<std::uint32_t>(site->ReadInt32(0));
+    }
+  } catch (const ETdbPageManager&) {
+    storage->Close();
+    return Failure(2, {Arg(name)});
+  }
+  switch (DataFileKindOfMagic(magic)) {
+    case TTdbDataFileKind::Heap: {
+      auto file = std::make_unique<TTdbHeapDataFile>(std::move(storage));
+      std::int16_t rc = file->Open(readOnly, exclusive, defs, cryptor);
+      return Result(std::move(file), rc);
+    }
+    case TTdbDataFileKind::BPlus:
+      storage->Close();
+      return Failure(117, {Arg(name), Arg("B+ data files")});
+    case TTdbDataFileKind::Unknown:
+      break;
+  }
+  storage->Close();
+  return Failure(124, {});
+}
+
+TTdbOpenedDataFile NewDataFile(std::unique_ptr<TTdbClientStorage> storage, int level,
+                               TdwCryptor& cryptor, TTdbTableDefs& defs,
+                               std::int32_t nextRecordId) {
+  auto file = std::make_unique<TTdbHeapDataFile>(std::move(storage));
+  file->SetNextRecordId(nextRecordId);
+  std::int16_t rc = file->NewFile(level, cryptor, defs);
+  return Result(std::move(file), rc);
+}
+
+}  // namespace tdb
