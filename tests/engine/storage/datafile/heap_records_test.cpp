@@ -139,3 +139,30 @@ TEST(HeapDataFile, IndexNamesRoundTripAndLimits) {
 
 }  // namespace
 }  // namespace tdb::test
+
+namespace tdb::test {
+namespace {
+
+TEST(HeapDataFile, UndoAndClearKeepTheCountInStepWithTheFile) {
+  DataFileFixture fx;
+  TdwCryptor cryptor;
+  TTdbTableDefs defs = SmallTable();
+  auto file = fx.File("T.tdbt");
+  ASSERT_EQ(file->NewFile(6, cryptor, defs), 0);
+  SmallRecord rec(defs, file->GetRecordSize());
+  ASSERT_EQ(file->InsertRecord(rec.Set(1, "eins", 1).Bytes.data()), 1);
+  ASSERT_EQ(file->Flush(), 0);
+  ASSERT_EQ(file->InsertRecord(rec.Set(2, "zwei", 2).Bytes.data()), 2);
+  file->Undo();  // the second insert was never flushed
+  EXPECT_EQ(file->GetRecordCount(), 1);
+  EXPECT_EQ(file->GetStorageSize(), file->GetRecordsPosition() + file->GetRecordSize());
+  ASSERT_EQ(file->Clear(), 0);
+  EXPECT_EQ(file->GetRecordCount(), 0);
+  EXPECT_EQ(file->GetFirstRecordNo(), kResultEndOfFile);
+  ASSERT_EQ(file->Flush(), 0);
+  file->Close();
+  EXPECT_EQ(fx.FileBytes("T.tdbt").size(), 16384u);  // header and definitions only
+}
+
+}  // namespace
+}  // namespace tdb::test
