@@ -1,0 +1,103 @@
+#pragma once
+// TTdbBPlusTree: a B+ tree of variable-size items on slotted pages (see
+// slotted_page.h); items only in leaves, leaves chained both ways.
+//
+// Header (22 bytes; at offset 6 of page 0 in an index file, 11 in a B+ data file):
+//   0  page count (32; pages in use including page 0)   4  height (16)
+//   6  root page (32)    10  head of the free-page list (32)
+//  14  page size (32)    18  item count (32)
+//
+// Leaf page: previous leaf (32), next leaf (32; 0 at the end), entries from 8.
+// Inner page: leftmost child (32), entries from 4, each an item followed by the
+// child to its right; the items of child i lie between entries i - 1 and i (a
+// separator belongs to the right side). Freed pages hold the next free page in their
+// first 4 bytes; new pages are always appended, and freeing the file's last page
+// shrinks the file instead.
+#include <memory>
+
+#include "engine/storage/index/slotted_page.h"
+#include "engine/storage/index/tree_base.h"
+
+namespace tdb {
+
+constexpr int kBPlusTreeHeaderSize = 22;
+constexpr int kLeafItemOffset = 8;
+constexpr int kInnerItemOffset = 4;
+constexpr std::int64_t kBPlusTreeMaxPages = 1073741822;
+
+class TTdbBPlusTree final : public TTdbTreeBase {
+ public:
+  TTdbBPlusTree(TTdbClientStorage& storage, const TTdbItemOrder& order, std::string name,
+                int version, int headerOffset = kTreeHeaderOffset, bool keepsIndexCount = true);
+  ~TTdbBPlusTree() override;
+
+  int GetHeight() const override { return FHeight; }
+  int GetHeaderSize() const override { return kBPlusTreeHeaderSize; }
+  int GetPageSize() const override { return FPageSize; }
+  int CalcCapacity(int pageSize) const override;
+  std::int64_t GetTreePageCount() const override { return FPageCount - 1; }
+  // Pages of the file the tree counts (page 0 included).
+  std::int32_t GetPageCount() const { return FPageCount; }
+  std::int32_t GetRoot() const { return FRoot; }
+  std::int64_t CountFreePages();
+  // The smallest page size whose pages hold three items of the largest size: less
+  // could not split.
+  static int MinPageSize(int maxItemSize);
+
+  void New(int pageSize) override;
+  void Open() override;
+  void Check(std::int64_t& itemCount, std::int64_t& wrongSortCount) override;
+  int FindFirst(TTdbItemBytes& item) override;
+  int FindLast(TTdbItemBytes& item) override;
+  int FindNext(TTdbItemBytes& item) override;
+  int FindPrev(TTdbItemBytes& item) override;
+  int Find(TTdbItemBytes& item) override;
+  std::int64_t CalcItemSequenceNo(const TTdbItemBytes& item) override;
+  int Insert(const std::uint8_t* item, int size) override;
+  int Delete(const std::uint8_t* item, int size) override;
+  void Clear() override;
+
+ protected:
+  void ReadHeader() override;
+
+ private:
+  struct PathStep {
+    std::int32_t Page;
+    int Pos;  // the child taken
+  };
+  enum class Target { AtLeast, Greater, Less };
+
+  void WriteHeader();
+  TTdbSlottedPage LoadSlotted(TTdbStoragePageSite& site, std::int64_t pageNo, bool leaf);
+  std::int32_t CheckedPage(std::int64_t pageNo) const;
+  std::int32_t InnerChild(const TTdbSlottedPage& page, int i) const;
+  // Entries less than the key (leaf), or not greater (inner: upper bound).
+  int LowerBound(const TTdbSlottedPage& page, int extra, const std::uint8_t* key, int keyLen,
+                 bool& equal) const;
+  int UpperBound(const TTdbSlottedPage& page, const std::uint8_t* key, int keyLen) const;
+  // Descends to the leaf that holds the key; path receives the inner steps.
+  std::int32_t DescendToLeaf(const std::uint8_t* key, int keyLen, std::vector<PathStep>* path);
+  void CopyItem(const TTdbSlottedPage& page, int i, TTdbItemBytes& item) const;
+  // The first non-empty leaf from `page` on, following next (or previous) links.
+  std::int32_t SkipEmpty(std::int32_t page, bool forward, TTdbSlottedPage& view);
+  int Search(TTdbItemBytes& item, Target target);
+
+  std::int32_t AppendPage();
+  void FreePage(std::int32_t pageNo);
+  void InsertIntoParents(std::vector<PathStep>& path, std::vector<std::uint8_t> sep,
+                         std::int32_t rightPage);
+  void SplitLeaf(std::int32_t leafPage, TTdbEntryList& entries, std::vector<PathStep>& path);
+  bool Short(const TTdbSlottedPage& page) const;
+  void Rebalance(std::vector<PathStep>& path, std::int32_t leafPage);
+  void UnloadSites();
+
+  std::int32_t FPageCount = 1;
+  int FHeight = 0;
+  std::int32_t FRoot = 0;
+  std::int32_t FFreeHead = 0;
+  int FPageSize = 0;
+
+  std::unique_ptr<TTdbStoragePageSite> FSiteA, FSiteB, FSiteC;
+};
+
+}  // namespace tdb

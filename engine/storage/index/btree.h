@@ -1,0 +1,106 @@
+#pragma once
+// TTdbBTree: a B-tree of fixed-size items, items in inner nodes and leaves alike.
+//
+// Header (page 0, offset 6, 24 bytes):
+//   0  page size (32)          4  key size (16; the item size)
+//   6  node item size (16; key size + 4)
+//   8  height (16; 0 when empty)
+//  10  page count (32; node pages ever taken, page 0 not counted)
+//  14  order (16)             16  page capacity (16; twice the order)
+//  18  head of the free-page list (32; 0 when empty)    22  reserved (16)
+//
+// Node page (pages 1 .. page count; the root is always page 1):
+//   0  leftmost child (32; 0 in a leaf)    4  item count n (16)
+//   6  n entries: the right child (32; 0 in a leaf), then the key (key size bytes)
+// The order is ((page size - 6) div (key size + 4)) div 2; nodes other than the root
+// hold order .. 2 * order items. Child i of a node (0 <= i <= n) is the leftmost child
+// for i = 0, else the right child of entry i - 1; it holds the items between the
+// neighbouring entries. A free page holds the negated number of the next free page in
+// its first 4 bytes.
+#include <memory>
+
+#include "engine/storage/index/tree_base.h"
+
+namespace tdb {
+
+constexpr int kBTreeHeaderSize = 24;
+constexpr int kBTreeMinPageSize = 256;
+constexpr int kBTreeMaxPageSize = 16777216;
+constexpr int kBTreeMaxPageSizeOld = 16384;  // below level 4
+constexpr std::int64_t kBTreeMaxPages = 1073741822;
+
+class TTdbBTree final : public TTdbTreeBase {
+ public:
+  TTdbBTree(TTdbClientStorage& storage, const TTdbItemOrder& order, std::string name,
+            int version);
+  ~TTdbBTree() override;
+
+  int GetHeight() const override { return FHeight; }
+  int GetHeaderSize() const override { return kBTreeHeaderSize; }
+  int GetPageSize() const override { return FPageSize; }
+  int CalcCapacity(int pageSize) const override;
+  std::int64_t GetTreePageCount() const override { return FPageCount; }
+  int GetTreeOrder() const { return FTreeOrder; }
+  std::int32_t GetFreeHead() const { return FFreeHead; }
+  // Pages on the free list (walks it; a cycle or a bad link raises engine error 5).
+  std::int64_t CountFreePages();
+
+  void New(int pageSize) override;
+  void Open() override;
+  void Check(std::int64_t& itemCount, std::int64_t& wrongSortCount) override;
+  int FindFirst(TTdbItemBytes& item) override;
+  int FindLast(TTdbItemBytes& item) override;
+  int FindNext(TTdbItemBytes& item) override;
+  int FindPrev(TTdbItemBytes& item) override;
+  int Find(TTdbItemBytes& item) override;
+  std::int64_t CalcItemSequenceNo(const TTdbItemBytes& item) override;
+  int Insert(const std::uint8_t* item, int size) override;
+  int Delete(const std::uint8_t* item, int size) override;
+  void Clear() override;
+
+ protected:
+  void ReadHeader() override;
+
+ private:
+  struct PathStep {
+    std::int32_t Page;
+    int Pos;  // the child taken (0 .. n), or the entry found
+  };
+  enum class Target { AtLeast, Greater, Less };
+
+  void WriteHeader();
+  // Loads a node and checks its item count.
+  std::uint8_t* LoadNode(TTdbStoragePageSite& site, std::int64_t pageNo);
+  int Count(const std::uint8_t* node) const;
+  std::int32_t Child(const std::uint8_t* node, int i) const;
+  std::uint8_t* Entry(std::uint8_t* node, int i) const { return node + 6 + i * FNodeItemSize; }
+  const std::uint8_t* Key(const std::uint8_t* node, int i) const {
+    return node + 6 + i * FNodeItemSize + 4;
+  }
+  // Entries of the node less than the key; `equal` tells whether the next one equals it.
+  int LowerBound(const std::uint8_t* node, int n, const std::uint8_t* key, bool& equal) const;
+  int Search(TTdbItemBytes& item, Target target);
+  std::int32_t ChildOrDamage(const std::uint8_t* node, int i) const;
+
+  std::int32_t AllocPage();
+  void FreePage(std::int32_t pageNo);
+  void InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry);
+  void RepairUnderflow(std::vector<PathStep>& path, int depth);
+  void WalkInOrder(std::int64_t pageNo, int depth, std::vector<bool>& seen,
+                   TTdbItemBytes& prev, bool& havePrev, std::int64_t& count,
+                   std::int64_t& wrong, const std::uint8_t* stopAt, bool& stopped);
+
+  int FPageSize = 0;
+  int FKeySize = 0;
+  int FNodeItemSize = 0;
+  int FHeight = 0;
+  std::int32_t FPageCount = 0;
+  int FTreeOrder = 0;
+  int FCapacity = 0;
+  std::int32_t FFreeHead = 0;
+
+  std::unique_ptr<TTdbStoragePageSite> FSiteA, FSiteB, FSiteC, FAllocSite;
+  std::vector<std::uint8_t> FSplit;  // 2 * order + 1 entries during a split
+};
+
+}  // namespace tdb

@@ -1,0 +1,31 @@
+#pragma once
+// Engine errors of the index layer.
+#include <string>
+
+#include "engine/storage/errors/exceptions.h"
+
+namespace tdb {
+
+// Engine error codes raised by index files and trees.
+enum TTdbIndexError : int {
+  ieCannotCreate = 4,      // the index file cannot be made
+  ieDamaged = 5,           // the tree's structure is inconsistent
+  ieItemTooLarge = 11,     // item size over the limit
+  ieCannotRead = 28,       // the index file cannot be read (index lost)
+  ieMissing = 37,          // the index file does not exist (index lost)
+  ieBulkBuild = 52,        // unexpected failure during a bulk build
+  ieTooManyLevels = 61,    // too many key levels
+  ieWriteFailure = 90,     // an item operation failed while writing
+  ieReadFailure = 91,      // an item operation failed while reading
+  ieNotAtThisLevel = 117,  // a feature the table level does not have
+  ieIndexFull = 171,       // no page number left
+};
+
+// Engine error 5 for `indexName` with what was found wrong appended to the message,
+// so that a damaged file tells where it is damaged.
+[[noreturn]] void RaiseDamaged(const std::string& indexName, const std::string& detail);
+// Engine error `code` with the message of the table and `detail` after ": ".
+[[noreturn]] void RaiseIndexError(int code, const std::string& indexName,
+                                  const std::string& detail);
+
+}  // namespace tdb
