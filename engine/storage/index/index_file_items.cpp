@@ -1,0 +1,152 @@
+// TTdbIndexFile: the item operations and the bulk insert.
+#include <cstring>
+
+#include "engine/storage/index/index_errors.h"
+#include "engine/storage/index/index_file.h"
+#include "engine/storage/pages/client_storage.h"
+
+namespace tdb {
+
+void TTdbIndexFile::RequireOpen() const {
+  if (!FTree) RaiseIndexError(ieCannotRead, FName, "the index is not open");
+}
+
+void TTdbIndexFile::Report(const ETdbEngine& e) {
+  if (FServices) FServices(e);
+}
+
+template <typename F>
+int TTdbIndexFile::Guard(bool writing, F&& body) {
+  const int code = writing ? ieWriteFailure : ieReadFailure;
+  std::string detail;
+  try {
+    RequireOpen();
+    return body();
+  } catch (const std::exception& e) {
+    detail = e.what();
+  }
+  std::string msg = ETdbEngine::FormatEngineMessage(code, {Arg(FName)});
+  if (!detail.empty()) msg += ": " + detail;
+  Report(ETdbEngine(static_cast<std::int16_t>(code), msg, true));
+  return -code;
+}
+
+void TTdbIndexFile::ToTree(const TTdbItemBytes& full, TTdbItemBytes& out) const {
+  TTdbItemBytes padded;
+  const TTdbItemBytes* src = &full;
+  if (static_cast<int>(full.size()) < FDef.FSize) {
+    padded = full;
+    padded.resize(static_cast<std::size_t>(FDef.FSize), 0);
+    src = &padded;
+  }
+  out.resize(static_cast<std::size_t>(FDef.FSize));
+  if (FDef.IsVarSize) out.resize(static_cast<std::size_t>(FDef.CompactItem(src->data(), out.data())));
+  else std::memcpy(out.data(), src->data(), out.size());
+}
+
+void TTdbIndexFile::FromTree(const TTdbItemBytes& stored, TTdbItemBytes& full) const {
+  if (!FDef.IsVarSize) {
+    full = stored;
+    return;
+  }
+  full.resize(static_cast<std::size_t>(FDef.FSize));
+  FDef.ExpandItem(stored.data(), static_cast<int>(stored.size()), full.data());
+}
+
+int TTdbIndexFile::Add_Index(TTdbItemBytes& item, int itemSize) {
+  return Guard(true, [&] {
+    if (itemSize != FDef.FSize)
+      throw ETdbEngine(ieItemTooLarge, {Arg("item of " + std::to_string(itemSize) + " bytes")});
+    TTdbItemBytes stored;
+    ToTree(item, stored);
+    return FTree->Insert(stored.data(), static_cast<int>(stored.size()));
+  });
+}
+
+int TTdbIndexFile::Loesche_Index(TTdbItemBytes& key) {
+  return Guard(true, [&] {
+    TTdbItemBytes stored;
+    ToTree(key, stored);
+    return FTree->Delete(stored.data(), static_cast<int>(stored.size()));
+  });
+}
+
+int TTdbIndexFile::Navigate(TTdbItemBytes& key, int (TTdbTreeBase::*op)(TTdbItemBytes&)) {
+  return Guard(false, [&] {
+    TTdbItemBytes stored;
+    ToTree(key, stored);
+    const int r = (FTree.get()->*op)(stored);
+    if (r == 0) FromTree(stored, key);
+    return r;
+  });
+}
+
+int TTdbIndexFile::Suche_Index(TTdbItemBytes& key) { return Navigate(key, &TTdbTreeBase::Find); }
+int TTdbIndexFile::Erster_Index(TTdbItemBytes& key) { return Navigate(key, &TTdbTreeBase::FindFirst); }
+int TTdbIndexFile::Letzter_Index(TTdbItemBytes& key) { return Navigate(key, &TTdbTreeBase::FindLast); }
+int TTdbIndexFile::Naechster_Index(TTdbItemBytes& key) {
+  return Navigate(key, &TTdbTreeBase::FindNext);
+}
+int TTdbIndexFile::Vorheriger_Index(TTdbItemBytes& key) {
+  return Navigate(key, &TTdbTreeBase::FindPrev);
+}
+
+int TTdbIndexFile::Clear_Index() {
+  return Guard(true, [&] {
+    FTree->Clear();
+    return 0;
+  });
+}
+
+int TTdbIndexFile::BulkInsert(std::int64_t count, const TTdbProgressFunc& progress,
+                              const TTdbGetIndexItemFunc& getItem) {
+  try {
+    RequireOpen();
+    FTree->BulkInsert();
+    if (progress) progress(0, count);
+    TTdbItemBytes item(static_cast<std::size_t>(FDef.FSize)), stored;
+    std::int64_t done = 0;
+    while (done < count && getItem(item)) {
+      ToTree(item, stored);
+      FTree->Insert(stored.data(), static_cast<int>(stored.size()));
+      ++done;
+      if (progress && done % 1000 == 0) progress(done, count);
+    }
+    if (progress) progress(done, count);
+    return 0;
+  } catch (const ETdbEngine& e) {
+    Report(e);
+    return -e.ErrorCode();
+  } catch (const std::exception& e) {
+    ETdbEngine err(ieBulkBuild, {Arg(e.what())});
+    Report(err);
+    return -ieBulkBuild;
+  }
+}
+
+void TTdbIndexFile::Flush() {
+  if (FTree) FTree->Flush();
+}
+void TTdbIndexFile::Undo() {
+  if (FTree) FTree->Undo();
+}
+void TTdbIndexFile::Update() {
+  if (FTree) FTree->Update();
+}
+void TTdbIndexFile::UpdateDir() {
+  if (FTree) FTree->UpdateDir();
+}
+
+void TTdbIndexFile::Check(std::int64_t& itemCount, std::int64_t& wrongSortCount) {
+  RequireOpen();
+  FTree->Check(itemCount, wrongSortCount);
+}
+
+std::int64_t TTdbIndexFile::CalcItemSequenceNo(const TTdbItemBytes& item) {
+  RequireOpen();
+  TTdbItemBytes stored;
+  ToTree(item, stored);
+  return FTree->CalcItemSequenceNo(stored);
+}
+
+}  // namespace tdb
