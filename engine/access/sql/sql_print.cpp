@@ -12,6 +12,7 @@ bool IsPlainIdentifier(const std::u16string& name) {
   if (name.empty() || !IsSqlNameStart(name[0])) return false;
   for (char16_t c : name)
     if (!IsSqlNameChar(c)) return false;
+  if (name.find(u"--") != std::u16string::npos) return false;  // would start a comment
   const std::u16string upper = SqlUpperCase(name);
   if (FindSqlKeyword(upper)) return false;
   if (FindFunction(upper) || FindDataFunction(upper)) return false;

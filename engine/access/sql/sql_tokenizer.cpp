@@ -164,7 +164,7 @@ void TSqlTokenizer::NextToken() {
       return ReadQuoted(u'\'', T::sqltString, true);
     case u'$': {
       std::size_t i = FPos + 1;
-      while (!AtEnd(i) && IsSqlNameChar(FText[i])) ++i;
+      while (!AtEnd(i) && IsSqlNameChar(FText[i]) && !StartsLineComment(i)) ++i;
       if (i == FPos + 1) RaiseCharacter(FPos);
       FToken.Type = T::sqltReference;
       FToken.Text = FText.substr(FPos + 1, i - FPos - 1);
@@ -193,7 +193,7 @@ void TSqlTokenizer::NextToken() {
     case u':': {
       if (IsOdbcCompatible || !IsSqlNameStart(d)) RaiseCharacter(FPos);
       std::size_t i = FPos + 1;
-      while (!AtEnd(i) && IsSqlNameChar(FText[i])) ++i;
+      while (!AtEnd(i) && IsSqlNameChar(FText[i]) && !StartsLineComment(i)) ++i;
       FToken.Type = T::sqltParameter;
       FToken.Text = FText.substr(FPos + 1, i - FPos - 1);
       FPos = i;

@@ -45,6 +45,7 @@ const Case kCases[] = {
      "SELECT * FROM t WHERE a = 1"},
     {"SELECT * FROM t /* open to the end", 0, "SELECT * FROM t"},
     {"SELECT a-b-- a comment\nFROM t WHERE c = 1-- another", 0, "SELECT a-b FROM t WHERE c = 1"},
+    {"SELECT \"a--b\", $c--d\nFROM t WHERE e = :f-- g", 0, "SELECT \"a--b\", c FROM t WHERE e = :f"},
     {"SELECT * FROM t WHERE c = 1-2", 45, "The character \"-\" is not allowed here", 1, 28},
     // Unterminated strings and names fail at their start.
     {"SELECT * FROM t WHERE a = 'abc", 56,
