@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang and runs each for the given seconds.
 #   fuzz/run.sh SECONDS [TARGET...]     (targets: the fuzz/*.cpp stems; default all)
 # Corpora live in build/fuzz-corpus/<target>, outside the repository. TOTO_FUZZ_BUILD
-# names another build folder (default build/fuzz).
+# names another build folder (default build/fuzz). Crash inputs go to build/fuzz-artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -22,6 +22,8 @@ for t in "${targets[@]}"; do
   seeds=()
   [ -d "fuzz/seeds/$t" ] && seeds=("fuzz/seeds/$t")
   echo "== fuzz_$t for ${seconds}s"
+  mkdir -p build/fuzz-artifacts
   "$build"/fuzz/fuzz_$t -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+    -artifact_prefix=build/fuzz-artifacts/$t- \
     -print_final_stats=1 "$corpus" "${seeds[@]}"
 done
