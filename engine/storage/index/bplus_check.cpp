@@ -70,7 +70,7 @@ void TTdbBPlusTree::Check(std::int64_t& itemCount, std::int64_t& wrongSortCount)
     std::vector<std::int32_t> children(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i < n; ++i) {
       const int len = view.Length(i) - 4;
-      if (FOrder->ItemSizeAt(view.At(i), len) != len) RaiseDamaged(FName, "malformed separator");
+      if (!FOrder->IsSeparator(view.At(i), len)) RaiseDamaged(FName, "malformed separator");
       keys[static_cast<std::size_t>(i)].assign(view.At(i), view.At(i) + len);
     }
     for (int i = 0; i <= n; ++i) children[static_cast<std::size_t>(i)] = InnerChild(view, i);

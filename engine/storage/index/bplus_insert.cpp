@@ -1,4 +1,5 @@
 // TTdbBPlusTree: inserting with splits, appending and freeing pages.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/storage/index/bplus_tree.h"
@@ -101,8 +102,9 @@ void TTdbBPlusTree::SplitLeaf(std::int32_t leafPage, TTdbEntryList& entries,
     FSiteC->LoadPage(CheckedPage(oldNext));
     FSiteC->WriteInt32(0, newPage);
   }
-  InsertIntoParents(path, std::vector<std::uint8_t>(right.At(0), right.At(0) + right.Length(0)),
-                    newPage);
+  // The separator: as much of the new page's first item as the order needs.
+  const int sepLen = std::min(right.Length(0), FOrder->SeparatorSize(right.At(0), right.Length(0)));
+  InsertIntoParents(path, std::vector<std::uint8_t>(right.At(0), right.At(0) + sepLen), newPage);
 }
 
 // Puts the separator `sep` with `rightPage` as its right child into the parent of

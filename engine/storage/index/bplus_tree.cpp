@@ -1,6 +1,8 @@
 // TTdbBPlusTree: header, page access and the searches.
 #include "engine/storage/index/bplus_tree.h"
 
+#include <algorithm>
+
 #include "engine/storage/index/index_errors.h"
 #include "engine/storage/pages/client_storage.h"
 #include "engine/storage/pages/page_site.h"
@@ -32,6 +34,17 @@ TTdbBPlusTree::~TTdbBPlusTree() = default;
 
 int TTdbBPlusTree::MinPageSize(int maxItemSize) { return 3 * (maxItemSize + 4 + 2) + 8 + 2; }
 
+int TTdbBPlusTree::MinPageSize(const TTdbItemOrder& order) {
+  return std::max(MinPageSize(order.MaxSeparatorSize()),
+                  kLeafItemOffset + order.MaxItemSize() + 2 + 2);
+}
+
+std::int32_t TTdbBPlusTree::FirstTreePage() const {
+  if (FReservedBytes <= 0 || FPageSize <= 0) return 1;
+  return static_cast<std::int32_t>(
+      std::max<std::int64_t>(1, (FReservedBytes + FPageSize - 1) / FPageSize));
+}
+
 int TTdbBPlusTree::CalcCapacity(int pageSize) const {
   return (pageSize - kLeafItemOffset - 2) / (FOrder->MaxItemSize() + 2);
 }
@@ -43,29 +56,30 @@ void TTdbBPlusTree::UnloadSites() {
 }
 
 void TTdbBPlusTree::New(int pageSize) {
-  if (pageSize < MinPageSize(FOrder->MaxItemSize()) || pageSize > kBPlusMaxPageSize ||
+  if (pageSize < MinPageSize(*FOrder) || pageSize > kBPlusMaxPageSize ||
       !MapsOntoTiles(pageSize))
     RaiseIndexError(ieCannotCreate, FName, "page size " + std::to_string(pageSize));
   FPageSize = pageSize;
-  FPageCount = 1;
+  FPageCount = FirstTreePage();
   FHeight = 0;
   FRoot = 0;
   FFreeHead = 0;
   FItemCount = 0;
   FStorage->SetPageSize(pageSize);
   FStorage->NewPage(0);
+  if (FStorage->GetPageCount() < FPageCount) FStorage->SetPageCount(FPageCount);
   WriteHeader();
   WriteItemCount();
 }
 
 void TTdbBPlusTree::Clear() {
   UnloadSites();
-  FPageCount = 1;
+  FPageCount = FirstTreePage();
   FHeight = 0;
   FRoot = 0;
   FFreeHead = 0;
   FItemCount = 0;
-  FStorage->SetPageCount(1);
+  FStorage->SetPageCount(FPageCount);
   WriteHeader();
   WriteItemCount();
 }
@@ -95,13 +109,15 @@ void TTdbBPlusTree::ReadHeader() {
     FPageSize = p.ReadInt32(o + 14);
     FItemCount = p.ReadInt32(o + 18);
   }
-  if (FPageSize < MinPageSize(FOrder->MaxItemSize()) || FPageSize > kBPlusMaxPageSize ||
+  if (FPageSize < MinPageSize(*FOrder) || FPageSize > kBPlusMaxPageSize ||
       !MapsOntoTiles(FPageSize))
     bad("page size " + std::to_string(FPageSize));
-  if (FPageCount < 1 || FPageCount > kBPlusTreeMaxPages) bad("page count " + std::to_string(FPageCount));
+  const std::int32_t first = FirstTreePage();
+  if (FPageCount < first || FPageCount > kBPlusTreeMaxPages)
+    bad("page count " + std::to_string(FPageCount));
   if (FHeight < 0 || FHeight > kMaxTreeHeight) bad("height " + std::to_string(FHeight));
-  if (FHeight == 0 ? FRoot != 0 : (FRoot < 1 || FRoot >= FPageCount)) bad("root page");
-  if (FFreeHead < 0 || FFreeHead >= FPageCount) bad("free list");
+  if (FHeight == 0 ? FRoot != 0 : (FRoot < first || FRoot >= FPageCount)) bad("root page");
+  if (FFreeHead != 0 && (FFreeHead < first || FFreeHead >= FPageCount)) bad("free list");
   if (FItemCount < 0) bad("item count");
   if (FStorage->GetPageSize() != FPageSize) FStorage->SetPageSize(FPageSize);
   if (FStorage->GetPageCount() < FPageCount) bad("file shorter than its page count");
@@ -113,7 +129,7 @@ void TTdbBPlusTree::ReadHeader() {
 }
 
 std::int32_t TTdbBPlusTree::CheckedPage(std::int64_t pageNo) const {
-  if (pageNo < 1 || pageNo >= FPageCount)
+  if (pageNo < FirstTreePage() || pageNo >= FPageCount)
     RaiseDamaged(FName, "page number " + std::to_string(pageNo) + " outside the tree");
   return static_cast<std::int32_t>(pageNo);
 }

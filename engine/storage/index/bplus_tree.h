@@ -8,11 +8,17 @@
 //  14  page size (32)    18  item count (32)
 //
 // Leaf page: previous leaf (32), next leaf (32; 0 at the end), entries from 8.
-// Inner page: leftmost child (32), entries from 4, each an item followed by the
+// Inner page: leftmost child (32), entries from 4, each a separator (the leading
+// bytes of an item that the order needs, TTdbItemOrder::SeparatorSize) followed by the
 // child to its right; the items of child i lie between entries i - 1 and i (a
 // separator belongs to the right side). Freed pages hold the next free page in their
 // first 4 bytes; new pages are always appended, and freeing the file's last page
 // shrinks the file instead.
+//
+// Tree pages normally follow page 0. A file that keeps more of its own in front of
+// the tree (the B+ data file: header, index names and definitions) reserves those
+// bytes with SetReservedBytes; the tree's pages then start at the first page past
+// them, and the header's page count counts the reserved pages too.
 #include <memory>
 
 #include "engine/storage/index/slotted_page.h"
@@ -43,6 +49,13 @@ class TTdbBPlusTree final : public TTdbTreeBase {
   // The smallest page size whose pages hold three items of the largest size: less
   // could not split.
   static int MinPageSize(int maxItemSize);
+  // The same for an order: an inner page holds three separators of the largest
+  // size, a leaf at least one item of the largest size.
+  static int MinPageSize(const TTdbItemOrder& order);
+  // Bytes at the start of the file that are not the tree's (see above); set before
+  // New or Open. The first tree page is the first page past them (at least page 1).
+  void SetReservedBytes(std::int64_t bytes) { FReservedBytes = bytes; }
+  std::int32_t FirstTreePage() const;
 
   void New(int pageSize) override;
   void Open() override;
@@ -56,6 +69,16 @@ class TTdbBPlusTree final : public TTdbTreeBase {
   int Insert(const std::uint8_t* item, int size) override;
   int Delete(const std::uint8_t* item, int size) override;
   void Clear() override;
+
+  // Overwrites the item equal to `item` with it (same size; for orders that decide
+  // by a part of the item, the rest changes). 0 done, 1 not present.
+  int Replace(const std::uint8_t* item, int size);
+  // Moves from `item`, which is in the tree, `steps` items on (negative: back) and
+  // returns that item in `item`: 0 done, 1 past either end. Whole leaves are skipped
+  // by their counts.
+  int Step(TTdbItemBytes& item, std::int64_t steps);
+  // The exact number of items less than the key, counted along the leaf chain.
+  std::int64_t CountLess(const std::uint8_t* key, int keyLen);
 
  protected:
   void ReadHeader() override;
@@ -96,6 +119,7 @@ class TTdbBPlusTree final : public TTdbTreeBase {
   std::int32_t FRoot = 0;
   std::int32_t FFreeHead = 0;
   int FPageSize = 0;
+  std::int64_t FReservedBytes = 0;
 
   std::unique_ptr<TTdbStoragePageSite> FSiteA, FSiteB, FSiteC;
 };

@@ -20,6 +20,16 @@ class TTdbItemOrder {
   virtual int ItemSizeAt(const std::uint8_t* p, int avail) const = 0;
   // The largest item: the item size of the definition.
   virtual int MaxItemSize() const = 0;
+
+  // Separators of inner B+ tree pages: the leading bytes of an item that suffice to
+  // order it. By default the whole item; an order that decides by a prefix (the
+  // record id of a B+ data file) keeps inner pages small by keeping only that.
+  virtual int SeparatorSize(const std::uint8_t* /*item*/, int size) const { return size; }
+  virtual int MaxSeparatorSize() const { return MaxItemSize(); }
+  // Whether len bytes at p are a well-formed separator.
+  virtual bool IsSeparator(const std::uint8_t* p, int len) const {
+    return ItemSizeAt(p, len) == len;
+  }
 };
 
 // The record number at the front of an item.
