@@ -118,9 +118,46 @@ bool RejectDirectory(int fd) {
   return false;
 }
 
+// True while `path` still names the file open as `fd`. An open takes its share lock
+// only after open(2), so a delete or rename that slips in between would leave the
+// opener holding a file that no longer has that name.
+bool StillNamesFile(int fd, const std::string& path) {
+  struct stat opened, named;
+  if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Opening races with a delete or rename of the same name at most this often in a row
+// before the open gives up.
+constexpr int kOpenRaceRetries = 5;
+
 }  // namespace
 
 OsFile OsFile::Open(const std::string& path, std::uint32_t mode) {
+  for (int attempt = 0;; ++attempt) {
+    bool raced = false;
+    OsFile file = OpenOnce(path, mode, raced);
+    if (!raced) return file;
+    if (attempt + 1 >= kOpenRaceRetries) {
+      SetLastOSError(2);
+      return OsFile();
+    }
+  }
+}
+
+OsFile OsFile::Create(const std::string& path) {
+  for (int attempt = 0;; ++attempt) {
+    bool raced = false;
+    OsFile file = CreateOnce(path, raced);
+    if (!raced) return file;
+    if (attempt + 1 >= kOpenRaceRetries) {
+      SetLastOSError(32);
+      return OsFile();
+    }
+  }
+}
+
+OsFile OsFile::OpenOnce(const std::string& path, std::uint32_t mode, bool& raced) {
   OsFile file;
   const std::uint32_t access = mode & 0x0F;
   const std::uint32_t share = mode & 0xF0;
@@ -168,6 +205,11 @@ OsFile OsFile::Open(const std::string& path, std::uint32_t mode) {
     SetLastOSError(32);
     return file;
   }
+  if (!StillNamesFile(fd, path)) {
+    ::close(fd);
+    raced = true;
+    return file;
+  }
   // Any other lock failure: the file system has no locks; open without share checks.
   file.FFd = fd;
   file.FReadable = wantRead;
@@ -176,7 +218,7 @@ OsFile OsFile::Open(const std::string& path, std::uint32_t mode) {
   return file;
 }
 
-OsFile OsFile::Create(const std::string& path) {
+OsFile OsFile::CreateOnce(const std::string& path, bool& raced) {
   OsFile file;
   // Not O_TRUNC: the file is cut only once it is known that nobody else has it open.
   int fd = OpenFd(path, O_RDWR | O_CREAT);
@@ -194,6 +236,11 @@ OsFile OsFile::Create(const std::string& path) {
   if (err != 0 && detail::IsLockConflict(err)) {
     ::close(fd);
     SetLastOSError(32);
+    return file;
+  }
+  if (!StillNamesFile(fd, path)) {
+    ::close(fd);
+    raced = true;
     return file;
   }
   if (::ftruncate(fd, 0) != 0) {

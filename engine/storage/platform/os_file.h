@@ -59,6 +59,11 @@ class OsFile {
   void Close();
 
  private:
+  // One attempt; `raced` is set when the name was deleted or replaced between
+  // opening and taking the share lock, and the attempt should be repeated.
+  static OsFile OpenOnce(const std::string& path, std::uint32_t mode, bool& raced);
+  static OsFile CreateOnce(const std::string& path, bool& raced);
+
   int FFd = -1;
   bool FWritable = false;
   bool FReadable = false;
