@@ -188,34 +188,14 @@ void TTdbBlockedBinaryFile::UpdateDir() { FStorage->UpdateDir(); }
 
 std::int64_t TTdbBlockedBinaryFile::GetFileSize() const { return FStorage->GetSize(); }
 
-// Byte ranges over pages: a block lies in one page when the page size is the block
-// size, and may span pages otherwise.
+// A block lies in one page when the page size is the block size, and may span pages
+// otherwise.
 void TTdbBlockedBinaryFile::ReadBytes(std::int64_t pos, std::uint8_t* dest, int count) {
-  const int pageSize = FStorage->GetPageSize();
-  while (count > 0) {
-    auto pageNo = static_cast<int>(pos / pageSize);
-    int offset = static_cast<int>(pos % pageSize);
-    int n = std::min(count, pageSize - offset);
-    if (FPage->GetPageNo() != pageNo) FPage->LoadPage(pageNo);
-    FPage->CopyTo(offset, dest, n);
-    pos += n;
-    dest += n;
-    count -= n;
-  }
+  FPage->ReadAt(pos, dest, count);
 }
 
 void TTdbBlockedBinaryFile::WriteBytes(std::int64_t pos, const std::uint8_t* src, int count) {
-  const int pageSize = FStorage->GetPageSize();
-  while (count > 0) {
-    auto pageNo = static_cast<int>(pos / pageSize);
-    int offset = static_cast<int>(pos % pageSize);
-    int n = std::min(count, pageSize - offset);
-    if (FPage->GetPageNo() != pageNo) FPage->InitPage(pageNo);
-    FPage->CopyFrom(offset, src, n);
-    pos += n;
-    src += n;
-    count -= n;
-  }
+  FPage->WriteAt(pos, src, count);
 }
 
 void TTdbBlockedBinaryFile::ReadBlock(std::int32_t blockNo, std::uint8_t* dest) {

@@ -50,33 +50,11 @@ std::int16_t TTdbDataFile::DeleteIndexName(int indexNo) {
 }
 
 void TTdbDataFile::ReadBytes(std::int64_t pos, void* dest, int count) {
-  auto* out = static_cast<std::uint8_t*>(dest);
-  const int pageSize = FStorage->GetPageSize();
-  while (count > 0) {
-    auto pageNo = static_cast<int>(pos / pageSize);
-    int offset = static_cast<int>(pos % pageSize);
-    int n = std::min(count, pageSize - offset);
-    if (FPage->GetPageNo() != pageNo) FPage->LoadPage(pageNo);
-    FPage->CopyTo(offset, out, n);
-    pos += n;
-    out += n;
-    count -= n;
-  }
+  FPage->ReadAt(pos, dest, count);
 }
 
 void TTdbDataFile::WriteBytes(std::int64_t pos, const void* src, int count) {
-  auto* in = static_cast<const std::uint8_t*>(src);
-  const int pageSize = FStorage->GetPageSize();
-  while (count > 0) {
-    auto pageNo = static_cast<int>(pos / pageSize);
-    int offset = static_cast<int>(pos % pageSize);
-    int n = std::min(count, pageSize - offset);
-    if (FPage->GetPageNo() != pageNo) FPage->InitPage(pageNo);
-    FPage->CopyFrom(offset, in, n);
-    pos += n;
-    in += n;
-    count -= n;
-  }
+  FPage->WriteAt(pos, src, count);
 }
 
 std::int32_t TTdbDataFile::ReadInt32At(std::int64_t pos) {

@@ -1,5 +1,7 @@
 #include "engine/storage/pages/page_site.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -219,6 +221,36 @@ std::uint8_t* TTdbStoragePageSite::GetMemory() {
 std::uint8_t* TTdbStoragePageSite::GetAddress(int offset) {
   CheckRange(offset, 0, "Accessing");
   return At(offset);
+}
+
+void TTdbStoragePageSite::ReadAt(std::int64_t pos, void* dest, int count) {
+  auto* out = static_cast<std::uint8_t*>(dest);
+  const int pageSize = FClientStorage->GetPageSize();
+  while (count > 0) {
+    auto pageNo = static_cast<int>(pos / pageSize);
+    int offset = static_cast<int>(pos % pageSize);
+    int n = std::min(count, pageSize - offset);
+    if (FPageNo != pageNo) LoadPage(pageNo);
+    CopyTo(offset, out, n);
+    pos += n;
+    out += n;
+    count -= n;
+  }
+}
+
+void TTdbStoragePageSite::WriteAt(std::int64_t pos, const void* src, int count) {
+  auto* in = static_cast<const std::uint8_t*>(src);
+  const int pageSize = FClientStorage->GetPageSize();
+  while (count > 0) {
+    auto pageNo = static_cast<int>(pos / pageSize);
+    int offset = static_cast<int>(pos % pageSize);
+    int n = std::min(count, pageSize - offset);
+    if (FPageNo != pageNo) InitPage(pageNo);
+    CopyFrom(offset, in, n);
+    pos += n;
+    in += n;
+    count -= n;
+  }
 }
 
 }  // namespace tdb

@@ -70,6 +70,11 @@ class TTdbStoragePageSite {
   // Within the page; the ranges may overlap.
   void Copy(int sourceOffset, int destOffset, int count);
 
+  // Bytes [pos, pos + count) of the file, which may span pages: the site moves to
+  // each page it needs. ReadAt loads existing pages; WriteAt makes missing ones.
+  void ReadAt(std::int64_t pos, void* dest, int count);
+  void WriteAt(std::int64_t pos, const void* src, int count);
+
   // The page's first byte and the byte at offset; valid until the site moves.
   std::uint8_t* GetMemory();
   std::uint8_t* GetAddress(int offset);
