@@ -39,7 +39,7 @@ void ParseStatements(const std::u16string& text, bool odbc) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 16384) return 0;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const std::u16string text = tdb::Utf16FromUtf8(bytes);
+  const std::u16string text = tdb::Utf8ToWide(bytes);
   ParseStatements(text, false);
   ParseStatements(text, true);
   try {

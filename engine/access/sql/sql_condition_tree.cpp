@@ -63,7 +63,7 @@ std::u16string TTdbBooleanFactor::GetSqlText() const {
     default:
       break;
   }
-  out += left + PredicateNotText() + u" " + Utf16FromUtf8(FindComparisonString(FOperator)) +
+  out += left + PredicateNotText() + u" " + Utf8ToWide(FindComparisonString(FOperator)) +
          u" " + right(FRight);
   if (FHasEscape) out += u" ESCAPE " + QuoteSqlString(std::u16string(1, FLikeEscapeChar));
   return out;
@@ -82,10 +82,12 @@ TTdbSqlSubQueryComparison::~TTdbSqlSubQueryComparison() = default;
 
 std::u16string TTdbSqlSubQueryComparison::GetSqlText() const {
   std::u16string out = FNot ? u"NOT " : u"";
-  const std::u16string query = u"(" + (FSubQuery ? FSubQuery->GetSqlText() : u"") + u")";
+  std::u16string query = u"(";
+  if (FSubQuery) query += FSubQuery->GetSqlText();
+  query += u")";
   if (FOperator == TTdbComparisonOperator::tcoExists) return out + u"EXISTS " + query;
   out += (FLeft ? FLeft->GetSqlText() : u"") + PredicateNotText() + u" " +
-         Utf16FromUtf8(FindComparisonString(FOperator)) + u" ";
+         Utf8ToWide(FindComparisonString(FOperator)) + u" ";
   switch (FQuantifier) {
     case TTdbSubQueryQuantifier::sqqAll: out += u"ALL "; break;
     case TTdbSubQueryQuantifier::sqqAny: out += u"ANY "; break;

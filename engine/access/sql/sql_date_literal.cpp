@@ -8,7 +8,7 @@ namespace tdb {
 namespace {
 
 [[noreturn]] void Refuse(const std::u16string& text) {
-  throw ETdbEngine(137, {Arg(Utf8FromUtf16(text))});
+  throw ETdbEngine(137, {Arg(WideToUtf8(text))});
 }
 
 // Three runs of digits separated by `separator`, covering the whole text.

@@ -7,7 +7,7 @@
 namespace tdb {
 namespace {
 
-std::u16string Number(std::int32_t n) { return Utf16FromUtf8(std::to_string(n)); }
+std::u16string Number(std::int32_t n) { return Utf8ToWide(std::to_string(n)); }
 
 }  // namespace
 

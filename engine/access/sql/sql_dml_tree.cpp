@@ -31,7 +31,11 @@ std::u16string TTdbSqlUpdateCommand::GetSqlText() const {
     const auto& a = FAssignments[i];
     if (i) out += u", ";
     out += QuoteSqlName(a.Column) + u" = ";
-    if (a.SubQuery) out += u"(" + a.SubQuery->GetSqlText() + u")";
+    if (a.SubQuery) {
+      out += u"(";
+      out += a.SubQuery->GetSqlText();
+      out += u")";
+    }
     else if (a.Value) out += a.Value->GetSqlText();
   }
   if (FWhere) out += u" WHERE " + FWhere->GetSqlText();

@@ -157,7 +157,7 @@ TSqlStdFunction::TSqlStdFunction() = default;
 TSqlStdFunction::~TSqlStdFunction() = default;
 
 std::u16string TSqlStdFunction::GetSqlText() const {
-  std::u16string out = Utf16FromUtf8(Info().Name);
+  std::u16string out = Utf8ToWide(Info().Name);
   auto arg = [&](size_t i) { return i < FArguments.size() ? FArguments[i]->GetSqlText() : u""; };
   switch (Info().Syntax) {
     case TSqlFunctionSyntax::fsCount:
@@ -196,7 +196,7 @@ void TSqlStdFunction::VisitChildren(const TTdbSqlNodeVisitor& visit) {
 }
 
 std::u16string TTdbDataFunctionCall::GetSqlText() const {
-  return Utf16FromUtf8(Info().Name) + ArgumentText();
+  return Utf8ToWide(Info().Name) + ArgumentText();
 }
 
 }  // namespace tdb

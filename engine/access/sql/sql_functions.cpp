@@ -128,7 +128,7 @@ const TSqlStdFunctionInfo& StdFunctionInfo(TSqlStdFunctionId id) {
 const TTdbDataFuncInfo* FindDataFunction(const std::u16string& name) {
   const std::u16string upper = SqlUpperCase(name);
   for (const auto& d : kData)
-    if (SqlUpperCase(Utf16FromUtf8(d.Name)) == upper) return &d;
+    if (SqlUpperCase(Utf8ToWide(d.Name)) == upper) return &d;
   return nullptr;
 }
 

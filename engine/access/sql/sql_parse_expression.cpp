@@ -115,7 +115,7 @@ void TSqlParser::ReadNumberLiteral(TTdbSimpleFactor& f) {
     }
   }
   if (IsFloatText(text)) {
-    const std::string ascii = Utf8FromUtf16(text);
+    const std::string ascii = WideToUtf8(text);
     double value = 0;
     const auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     if (r.ec == std::errc() && r.ptr == ascii.data() + ascii.size()) {

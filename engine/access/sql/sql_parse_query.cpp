@@ -215,7 +215,8 @@ std::unique_ptr<TTdbSqlTableReference> TSqlParser::ReadTableReference() {
     ref->FAlias = ReadName();
     while (Is(T::sqltDot)) {  // an alias may itself contain dots
       Next();
-      ref->FAlias += u"." + ReadName();
+      ref->FAlias += u".";
+      ref->FAlias += ReadName();
     }
   }
   // Joins chain to the left; the right side is a table reference of its own, so joins

@@ -27,7 +27,7 @@ TDepthGuard::TDepthGuard(TSqlParser& p) : FParser(p) {
 TSqlParser::TSqlParser(std::u16string text)
     : FTok(std::move(text)), FTokenBudget(TokenBudget(FTok.Text().size())) {}
 
-std::u16string TSqlParser::Utf16(const std::string& s) { return Utf16FromUtf8(s); }
+std::u16string TSqlParser::Utf16(const std::string& s) { return Utf8ToWide(s); }
 
 void TSqlParser::SetAllowLocalFormats(bool on, char16_t decimalSeparator) {
   FTok.AllowLocalFormats = on;
@@ -54,7 +54,7 @@ void TSqlParser::Unexpected(const char* expected) const { FTok.RaiseUnexpected(e
 void TSqlParser::RaiseHere(std::int16_t code, const std::u16string& argument) const {
   const std::u16string& token = FTok.Token().Text;
   if (code == kErrorTooComplex) FTok.RaiseAt(code, {}, FTok.Token().Start, token);
-  FTok.RaiseAt(code, {Arg(Utf8FromUtf16(argument))}, FTok.Token().Start, token);
+  FTok.RaiseAt(code, {Arg(WideToUtf8(argument))}, FTok.Token().Start, token);
 }
 
 void TSqlParser::Expect(TSqlTokenType t) {

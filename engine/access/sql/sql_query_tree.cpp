@@ -73,7 +73,10 @@ TTdbSqlParenthesizedPrimitive::TTdbSqlParenthesizedPrimitive() = default;
 TTdbSqlParenthesizedPrimitive::~TTdbSqlParenthesizedPrimitive() = default;
 
 std::u16string TTdbSqlParenthesizedPrimitive::GetSqlText() const {
-  return u"(" + (FExpression ? FExpression->GetSqlText() : u"") + u")";
+  std::u16string out = u"(";
+  if (FExpression) out += FExpression->GetSqlText();
+  out += u")";
+  return out;
 }
 
 void TTdbSqlParenthesizedPrimitive::VisitChildren(const TTdbSqlNodeVisitor& visit) {
@@ -131,7 +134,7 @@ TTdbSqlSelectExpression::~TTdbSqlSelectExpression() = default;
 
 std::u16string TTdbSqlSelectExpression::GetSqlText() const {
   std::u16string out = u"SELECT ";
-  if (FHasTop) out += u"TOP " + Utf16FromUtf8(std::to_string(FTopCount)) + u" ";
+  if (FHasTop) out += u"TOP " + Utf8ToWide(std::to_string(FTopCount)) + u" ";
   if (FDistinct) out += u"DISTINCT ";
   for (size_t i = 0; i < FElements.size(); ++i) {
     if (i) out += u", ";

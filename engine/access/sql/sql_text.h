@@ -2,10 +2,9 @@
 // Text helpers of the SQL parser: statement text is UTF-16; messages are UTF-8.
 #include <string>
 
-namespace tdb {
+#include "engine/storage/types/win1252.h"  // WideToUtf8, Utf8ToWide
 
-std::string Utf8FromUtf16(const std::u16string& s);
-std::u16string Utf16FromUtf8(const std::string& s);
+namespace tdb {
 
 // Upper case of the letters the dialect's names and keywords use (ASCII and Latin-1).
 char16_t SqlUpperChar(char16_t c);

@@ -42,14 +42,14 @@ void TSqlTokenizer::RaiseAt(std::int16_t code, const FormatArgs& args, std::size
   int row, col;
   std::u16string line;
   RowAndColumn(start, &row, &col, &line);
-  throw ESqlParser(code, args, Utf8FromUtf16(tokenText), Utf8FromUtf16(line), row, col);
+  throw ESqlParser(code, args, WideToUtf8(tokenText), WideToUtf8(line), row, col);
 }
 
 void TSqlTokenizer::RaiseUnexpected(const std::string& expected) const {
   int row, col;
   std::u16string line;
   RowAndColumn(FToken.Start, &row, &col, &line);
-  throw ETdbSqlUnexpectedToken(expected, Utf8FromUtf16(FToken.Text), Utf8FromUtf16(line), row,
+  throw ETdbSqlUnexpectedToken(expected, WideToUtf8(FToken.Text), WideToUtf8(line), row,
                                col);
 }
 
@@ -58,7 +58,7 @@ void TSqlTokenizer::RaiseCharacter(std::size_t index) const {
   if (ch[0] >= 0xD800 && ch[0] <= 0xDBFF && At(index + 1) >= 0xDC00 && At(index + 1) <= 0xDFFF)
     ch += At(index + 1);
   if (AtEnd(index)) ch.clear();
-  RaiseAt(45, {Arg(Utf8FromUtf16(ch))}, index + 1, ch);
+  RaiseAt(45, {Arg(WideToUtf8(ch))}, index + 1, ch);
 }
 
 // "--" ends a name or number even though "-" is a name character, so that a comment
@@ -92,7 +92,7 @@ void TSqlTokenizer::ReadQuoted(char16_t close, TSqlTokenType type, bool doubledE
       FToken.Text = u"<end of statement>";
       FToken.Type = T::sqltEndOfStatement;
       FPos = FText.size();
-      RaiseUnexpected(Utf8FromUtf16(std::u16string(1, close)));
+      RaiseUnexpected(WideToUtf8(std::u16string(1, close)));
     }
     const char16_t c = FText[i];
     if (c == close) {
@@ -203,7 +203,7 @@ void TSqlTokenizer::NextToken() {
       if (!IsOdbcCompatible) RaiseCharacter(FPos);
       ++FPositionalCount;
       FToken.Type = T::sqltParameter;
-      FToken.Text = Utf16FromUtf8(FormatMessage("Param%d", {Arg(FPositionalCount)}));
+      FToken.Text = Utf8ToWide(FormatMessage("Param%d", {Arg(FPositionalCount)}));
       ++FPos;
       return;
     }

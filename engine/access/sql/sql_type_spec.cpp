@@ -6,24 +6,28 @@
 namespace tdb {
 namespace {
 
-std::u16string Number(std::int32_t n) { return Utf16FromUtf8(std::to_string(n)); }
+std::u16string Number(std::int32_t n) { return Utf8ToWide(std::to_string(n)); }
 
 }  // namespace
 
 std::u16string TTdbSqlTypeSpec::GetSqlText() const {
   using S = TTdbSqlType;
-  std::u16string out = Utf16FromUtf8(GetSqlTypeName(FType));
+  std::u16string out = Utf8ToWide(GetSqlTypeName(FType));
   switch (FType) {
     case S::sqlChar:
     case S::sqlVarChar:
     case S::sqlWChar:
     case S::sqlVarWChar:
-      out += u"(" + Number(FSize) + u")";
+      out += u"(";
+      out += Number(FSize);
+      out += u")";
       if (!FCollation.empty()) out += u" COLLATE " + QuoteSqlName(FCollation);
       break;
     case S::sqlDouble:
     case S::sqlTime:
-      out += u"(" + Number(FPrecision) + u")";
+      out += u"(";
+      out += Number(FPrecision);
+      out += u")";
       break;
     case S::sqlAutoInc:
       out += u"(";
@@ -33,7 +37,9 @@ std::u16string TTdbSqlTypeSpec::GetSqlText() const {
       return out;  // never nullable, so NOT NULL is not written
     case S::sqlLink:
     case S::sqlRelation:
-      out += u"(" + QuoteSqlName(FLinkTable) + u")";
+      out += u"(";
+      out += QuoteSqlName(FLinkTable);
+      out += u")";
       break;
     case S::sqlEnum:
       out += u"(";

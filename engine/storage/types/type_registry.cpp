@@ -148,7 +148,12 @@ const TTdbDataType* GetEnumType(bool nullable, int level, const std::string& nam
   CheckLevel(level);
   std::string key = BaseKey(ctEnum, nullable, level, false) + "E" + name + "|" +
                     std::to_string(flags);
-  for (const auto& i : items) key += "|" + std::to_string(i.Value) + "=" + i.Name;
+  for (const auto& i : items) {
+    key += "|";
+    key += std::to_string(i.Value);
+    key += "=";
+    key += i.Name;
+  }
   return Shared(key, [&] {
     return std::make_unique<TTdbEnumType>(static_cast<std::int16_t>(level), nullable, name,
                                           flags, items);

@@ -116,6 +116,40 @@ std::string WideToUtf8(const std::u16string& text) {
   return out;
 }
 
+std::u16string Utf8ToWide(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    char32_t cp;
+    std::size_t n;
+    if (b < 0x80) cp = b, n = 1;
+    else if ((b & 0xE0) == 0xC0) cp = b & 0x1F, n = 2;
+    else if ((b & 0xF0) == 0xE0) cp = b & 0x0F, n = 3;
+    else if ((b & 0xF8) == 0xF0) cp = b & 0x07, n = 4;
+    else cp = 0xFFFD, n = 1;
+    if (n > 1) {
+      bool ok = i + n <= text.size();
+      for (std::size_t k = 1; ok && k < n; ++k) {
+        const auto c = static_cast<unsigned char>(text[i + k]);
+        if ((c & 0xC0) != 0x80) ok = false;
+        else cp = (cp << 6) | (c & 0x3F);
+      }
+      if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD, n = 1;
+    }
+    i += n;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (cp >> 10));
+      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+  }
+  return out;
+}
+
 std::uint8_t Win1252BaseLetter(std::uint8_t c) { return c < 128 ? c : kBase[c - 128]; }
 
 }  // namespace tdb

@@ -18,6 +18,8 @@ std::string WideToAnsi(const std::u16string& text);
 // UTF-8 of 8-bit or wide text (for messages) and back.
 std::string AnsiToUtf8(const std::string& text);
 std::string WideToUtf8(const std::u16string& text);
+// UTF-8 to UTF-16; malformed sequences and encoded surrogates become U+FFFD.
+std::u16string Utf8ToWide(const std::string& text);
 
 // The base letter of a character from 128 up, for the engine's own collation:
 // À..Å, Æ give A; Ç C; È..Ë E; Ì..Ï I; Ð D; Ñ N; Ò..Ö, Ø O; Ù..Ü U; Ý Y; the small

@@ -11,12 +11,12 @@ namespace tdb::test {
 
 inline std::vector<std::unique_ptr<TTdbSqlCommand>> ParseAll(const std::string& sql,
                                                               bool odbc = false) {
-  TSqlParser parser(Utf16FromUtf8(sql));
+  TSqlParser parser(Utf8ToWide(sql));
   parser.SetOdbcCompatible(odbc);
   return parser.ParseAllStatements(nullptr);
 }
 
-inline std::string Text(const TTdbSqlNode& node) { return Utf8FromUtf16(node.GetSqlText()); }
+inline std::string Text(const TTdbSqlNode& node) { return WideToUtf8(node.GetSqlText()); }
 
 // The statements written back, joined by " | ".
 inline std::string Reprint(const std::string& sql, bool odbc = false) {

@@ -125,8 +125,8 @@ void ExpectRoundTrip(const std::string& sql) {
     const std::u16string printed = command->GetSqlText();
     TSqlParser parser(printed);
     auto again = parser.ParseAllStatements(nullptr);
-    ASSERT_EQ(again.size(), 1u) << Utf8FromUtf16(printed);
-    EXPECT_TRUE(command->IsSyntacticallyEqual(*again[0])) << Utf8FromUtf16(printed);
+    ASSERT_EQ(again.size(), 1u) << WideToUtf8(printed);
+    EXPECT_TRUE(command->IsSyntacticallyEqual(*again[0])) << WideToUtf8(printed);
     EXPECT_EQ(again[0]->GetSqlText(), printed);
     // Every node of the tree is visited, and every node can be written.
     int nodes = 0;

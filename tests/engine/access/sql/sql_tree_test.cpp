@@ -11,7 +11,7 @@ using test::FirstSelect;
 using test::ParseAll;
 
 std::unique_ptr<TTdbExpression> Expr(const std::string& text) {
-  TSqlParser p(Utf16FromUtf8(text));
+  TSqlParser p(Utf8ToWide(text));
   p.InitParsing(nullptr);
   auto e = p.ParseExpression();
   p.ParseEnd();
