@@ -159,10 +159,14 @@ std::u16string TTdbSortDef::GetText(const std::vector<std::u16string>* columnNam
     if (!out.empty()) out += u", ";
     if (l.Descending) out += u"-";
     const auto idx = static_cast<std::size_t>(l.ColumnNo - 1);
-    if (columnNames != nullptr && l.ColumnNo >= 1 && idx < columnNames->size())
-      out += u"${" + (*columnNames)[idx] + u"}";
-    else
-      out += u"$" + Ascii(std::to_string(l.ColumnNo));
+    if (columnNames != nullptr && l.ColumnNo >= 1 && idx < columnNames->size()) {
+      out += u"${";
+      out += (*columnNames)[idx];
+      out += u"}";
+    } else {
+      out += u"$";
+      out += Ascii(std::to_string(l.ColumnNo));
+    }
   }
   return out;
 }
