@@ -1,5 +1,6 @@
 #include "engine/storage/datafile/data_file_factory.h"
 
+#include "engine/storage/datafile/bplus_data_file.h"
 #include "engine/storage/datafile/heap_data_file.h"
 #include "engine/storage/pages/page_site.h"
 
@@ -53,9 +54,11 @@ TTdbOpenedDataFile OpenDataFile(std::unique_ptr<TTdbClientStorage> storage, bool
       std::int16_t rc = file->Open(readOnly, exclusive, defs, cryptor);
       return Result(std::move(file), rc);
     }
-    case TTdbDataFileKind::BPlus:
-      storage->Close();
-      return Failure(117, {Arg(name), Arg("B+ data files")});
+    case TTdbDataFileKind::BPlus: {
+      auto file = std::make_unique<TTdbBPlusDataFile>(std::move(storage));
+      std::int16_t rc = file->Open(readOnly, exclusive, defs, cryptor);
+      return Result(std::move(file), rc);
+    }
     case TTdbDataFileKind::Unknown:
       break;
   }
@@ -63,10 +66,24 @@ TTdbOpenedDataFile OpenDataFile(std::unique_ptr<TTdbClientStorage> storage, bool
   return Failure(124, {});
 }
 
+TTdbDataFileKind NewDataFileKind(int level, TTdbTableDefs& defs) {
+  const std::int32_t recordSize = defs.LayoutRecord();
+  const bool recordIdFirst = !defs.ColumnDefs.empty() &&
+                             defs.ColumnDefs.front()->DataType != nullptr &&
+                             defs.ColumnDefs.front()->GetColumnType() == ctRecordId &&
+                             defs.ColumnDefs.front()->Name == u"_XXX";
+  return level > 5 && recordIdFirst && recordSize <= kBPlusMaxRecordSize ? TTdbDataFileKind::BPlus
+                                                                         : TTdbDataFileKind::Heap;
+}
+
 TTdbOpenedDataFile NewDataFile(std::unique_ptr<TTdbClientStorage> storage, int level,
                                TdwCryptor& cryptor, TTdbTableDefs& defs,
                                std::int32_t nextRecordId) {
-  auto file = std::make_unique<TTdbHeapDataFile>(std::move(storage));
+  std::unique_ptr<TTdbDataFile> file;
+  if (NewDataFileKind(level, defs) == TTdbDataFileKind::BPlus)
+    file = std::make_unique<TTdbBPlusDataFile>(std::move(storage));
+  else
+    file = std::make_unique<TTdbHeapDataFile>(std::move(storage));
   file->SetNextRecordId(nextRecordId);
   std::int16_t rc = file->NewFile(level, cryptor, defs);
   return Result(std::move(file), rc);

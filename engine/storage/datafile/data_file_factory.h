@@ -5,13 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/storage/datafile/bplus_data_file.h"
 #include "engine/storage/datafile/data_file.h"
 
 namespace tdb {
 
 enum class TTdbDataFileKind { Unknown, Heap, BPlus };
-
-constexpr std::uint32_t kBPlusDataFileMagic = 20012002u;
 
 TTdbDataFileKind DataFileKindOfMagic(std::uint32_t magic);
 
@@ -22,14 +21,16 @@ struct TTdbOpenedDataFile {
 };
 
 // Opens the storage, reads the magic and opens the file as its kind. A file that is
-// neither kind gives -124. B+ data files are not supported yet: -117 with the reason
-// "B+ data files". Failures to open the storage are raised (see data_file.h).
+// neither kind gives -124. Failures to open the storage are raised (see data_file.h).
 TTdbOpenedDataFile OpenDataFile(std::unique_ptr<TTdbClientStorage> storage, bool readOnly,
                                 bool exclusive, TTdbTableDefs& defs, TdwCryptor& cryptor);
 
-// Makes the data file of a new table. Every table gets a heap data file for now; a
-// table whose first column is a RecordId column named "_XXX" above level 5 with records
-// of at most 16384 bytes gets a B+ data file once that kind exists.
+// The kind a new table gets: a B+ data file above level 5 when the first column is a
+// RecordId column named "_XXX" and the record size is at most 16384, else a heap data
+// file. Lays out the columns (sets their positions).
+TTdbDataFileKind NewDataFileKind(int level, TTdbTableDefs& defs);
+
+// Makes the data file of a new table, of the kind NewDataFileKind chooses.
 TTdbOpenedDataFile NewDataFile(std::unique_ptr<TTdbClientStorage> storage, int level,
                                TdwCryptor& cryptor, TTdbTableDefs& defs,
                                std::int32_t nextRecordId = 1);
