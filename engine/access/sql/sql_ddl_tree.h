@@ -9,7 +9,7 @@
 
 #include "engine/access/sql/sql_command.h"
 #include "engine/access/sql/sql_query_tree.h"
-#include "engine/access/sql/sql_type_spec.h"
+#include "engine/access/sql/sql_column_type.h"
 
 namespace tdb {
 

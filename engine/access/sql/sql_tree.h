@@ -6,4 +6,4 @@
 #include "engine/access/sql/sql_dml_tree.h"
 #include "engine/access/sql/sql_expression_tree.h"
 #include "engine/access/sql/sql_query_tree.h"
-#include "engine/access/sql/sql_type_spec.h"
+#include "engine/access/sql/sql_column_type.h"

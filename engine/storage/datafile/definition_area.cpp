@@ -159,9 +159,9 @@ std::vector<std::uint8_t> EncodeDefinitions(const TTdbTableDefs& defs, int level
   w.Int16(static_cast<std::int16_t>(recordSize));
   w.Int16(0);
   const TTdbRecordIdColumnDef* rid = defs.RecordIdColumn();
-  std::u16string spec = rid ? rid->IndexSpec : std::u16string();
-  w.String(spec);
-  if (!spec.empty()) w.Int8(rid->UniqueId);
+  std::u16string ridIndexSpec = rid ? rid->IndexSpec : std::u16string();
+  w.String(ridIndexSpec);
+  if (!ridIndexSpec.empty()) w.Int8(rid->UniqueId);
   if (level >= 6) w.Int16(0);  // heap data files keep no named types
   w.Int16(static_cast<std::int16_t>(defs.ColumnDefs.size()));
   for (const auto& c : defs.ColumnDefs) EncodeColumn(w, *c, level);
@@ -211,8 +211,8 @@ std::int32_t DecodeDefinitions(const std::uint8_t* data, std::size_t size, int l
   r.Int32();
   std::int32_t recordSize = static_cast<std::uint16_t>(r.Int16());
   r.Int16();
-  std::u16string spec = r.String();
-  std::uint8_t uniqueId = spec.empty() ? 0 : r.Int8();
+  std::u16string ridIndexSpec = r.String();
+  std::uint8_t uniqueId = ridIndexSpec.empty() ? 0 : r.Int8();
   if (level >= 6) {
     std::int16_t count = r.Int16();
     if (count < 0) throw ETdbEngine(134);
@@ -230,10 +230,10 @@ std::int32_t DecodeDefinitions(const std::uint8_t* data, std::size_t size, int l
     throw ETdbEngine(134);
   for (int i = 0; i < columns; ++i) out.ColumnDefs.push_back(DecodeColumn(r, level, ownTableName));
   if (out.LayoutRecord() != recordSize) throw ETdbEngine(134);
-  if (!spec.empty()) {
+  if (!ridIndexSpec.empty()) {
     auto* rid = const_cast<TTdbRecordIdColumnDef*>(out.RecordIdColumn());
     if (rid == nullptr) throw ETdbEngine(134);
-    rid->IndexSpec = std::move(spec);
+    rid->IndexSpec = std::move(ridIndexSpec);
     rid->UniqueId = uniqueId;
   }
   std::int16_t keys = r.Int16();

@@ -1,4 +1,4 @@
-#include "engine/access/sql/sql_type_spec.h"
+#include "engine/access/sql/sql_column_type.h"
 
 #include "engine/access/sql/sql_print.h"
 #include "engine/access/sql/sql_text.h"
