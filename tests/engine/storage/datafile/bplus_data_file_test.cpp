@@ -173,9 +173,18 @@ TEST(BPlusDataFile, RecordsAgreeWithOrderedModel) {
           ASSERT_EQ(file->DeleteRecord(recNo), 0) << file->LastErrorMessage();
           model.erase(it);
         } else if (op < 8) {
-          auto rec = MakeRecord(cfg.recordSize, it->first, rng());
-          ASSERT_EQ(file->WriteRecord(recNo, rec.data()), 0) << file->LastErrorMessage();
-          it->second = rec;
+          // Now and then the record gets another id and moves to that id's place.
+          const std::int32_t id =
+              rng() % 4 == 0 ? static_cast<std::int32_t>(rng() % 100000) + 1 : it->first;
+          auto rec = MakeRecord(cfg.recordSize, id, rng());
+          const std::int16_t rc = file->WriteRecord(recNo, rec.data());
+          if (id != it->first && model.count(id) != 0) {
+            ASSERT_EQ(rc, -30);
+            continue;
+          }
+          ASSERT_EQ(rc, 0) << file->LastErrorMessage();
+          model.erase(it);
+          model[id] = rec;
         } else {
           ASSERT_EQ(file->ReadRecord(recNo, buffer.data()), 0) << file->LastErrorMessage();
           ASSERT_EQ(buffer, it->second) << "record " << recNo;
