@@ -94,7 +94,12 @@ std::string SystemErrorMessage(int code) {
     case 267: return "The directory name is invalid.";
     case 1000: return "No locking support";
     case 1921: return "The name of the file cannot be resolved by the system.";
-    default: return "System error code " + std::to_string(code) + ".";
+    default: {
+      std::string text = "System error code ";
+      text += std::to_string(code);
+      text += ".";
+      return text;
+    }
   }
 }
 

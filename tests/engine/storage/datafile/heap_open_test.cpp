@@ -107,11 +107,12 @@ TEST(HeapDataFileOpen, FactoryChoosesTheKindByMagic) {
   EXPECT_EQ(opened.File->GetRecordCount(), 1);
   opened.File.reset();
 
+  // The B+ magic on a heap file's bytes: opened as a B+ file, whose header then
+  // does not hold together.
   fx.Poke("T.tdbt", 0, {0xE2, 0x5B, 0x31, 0x01});
   auto bplus = OpenDataFile(fx.Client("T.tdbt"), false, false, defs, cryptor);
-  EXPECT_EQ(bplus.Result, -117);
+  EXPECT_EQ(bplus.Result, -134);
   EXPECT_EQ(bplus.File, nullptr);
-  EXPECT_NE(bplus.ErrorMessage.find("B+ data files"), std::string::npos);
 
   fx.Poke("T.tdbt", 0, {0, 0, 0, 0});
   EXPECT_EQ(OpenDataFile(fx.Client("T.tdbt"), false, false, defs, cryptor).Result, -124);
