@@ -68,8 +68,6 @@ class TTdbBPlusDataFile : public TTdbDataFile {
   int GetRecordCountPosition() const override { return kBPlusRecordCountPosition; }
   int GetNextRecordIdPosition() const override { return kBPlusNextRecordIdPosition; }
 
-  std::int16_t Open(bool readOnly, bool exclusive, TTdbTableDefs& defs,
-                    TdwCryptor& cryptor) override;
   std::int16_t NewFile(int level, TdwCryptor& cryptor, TTdbTableDefs& defs) override;
   void Close() override;
   std::int16_t Clear() override;
@@ -88,8 +86,6 @@ class TTdbBPlusDataFile : public TTdbDataFile {
   // Returns the new record's position; a record id already present gives -30.
   std::int32_t InsertRecord(const std::uint8_t* buffer) override;
   std::int16_t DeleteRecord(std::int32_t recNo) override;
-  std::int16_t ReadIndexNames() override;
-  std::int16_t WriteIndexNames() override;
 
   // The byte offset where the tree's pages begin.
   std::int64_t GetTreePosition() const;
@@ -102,10 +98,9 @@ class TTdbBPlusDataFile : public TTdbDataFile {
   void ForgetCursor() { FCursorNo = 0; }
   void EncryptPayload(std::uint8_t* record) const;
   void DecryptPayload(std::uint8_t* record) const;
-  std::int16_t OpenChecked(TTdbTableDefs& defs, TdwCryptor& cryptor);
+  std::int16_t OpenChecked(TTdbTableDefs& defs, TdwCryptor& cryptor) override;
   void MakeTree(std::int32_t recordSize, std::int64_t reservedBytes);
   void ReadNextIdFromHeader();
-  std::u16string OwnTableName() const;
 
   std::unique_ptr<TTdbRecordIdOrder> FOrder;
   std::unique_ptr<TTdbBPlusTree> FTree;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/storage/types/little_endian.h"
+#include "engine/storage/types/win1252.h"
 
 namespace tdb {
 
@@ -42,6 +43,51 @@ void TTdbDataFile::Invalidate() { FStorage->Invalidate(); }
 void TTdbDataFile::UpdateDir() { FStorage->UpdateDir(); }
 
 TdwFileSystem& TTdbDataFile::GetFileSystem() const { return FStorage->FileSystem(); }
+
+// The index-name area of level 5 and above: a 16-bit count, then 50 entries of 90
+// bytes, each a 16-bit length and up to 44 UTF-16 characters.
+std::int16_t TTdbDataFile::ReadIndexNames() {
+  std::vector<std::uint8_t> area(kIndexNamesAreaSize);
+  try {
+    ReadBytes(GetIndexNamesPosition(), area.data(), kIndexNamesAreaSize);
+  } catch (const ETdbPageManager&) {
+    return Fail(2, {Arg(GetFileName())});
+  }
+  auto count = static_cast<std::int16_t>(le::LoadSigned(area.data(), 2));
+  if (count < 0 || count > kMaxIndexNames) return Fail(134);
+  std::vector<std::u16string> names;
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t* entry = area.data() + 2 + i * kIndexNameEntrySize;
+    auto length = static_cast<std::int16_t>(le::LoadSigned(entry, 2));
+    if (length < 0 || length > kMaxIndexNameLength) return Fail(134);
+    std::u16string name(static_cast<std::size_t>(length), u'\0');
+    for (int c = 0; c < length; ++c)
+      name[static_cast<std::size_t>(c)] = static_cast<char16_t>(le::LoadUnsigned(entry + 2 + 2 * c, 2));
+    names.push_back(std::move(name));
+  }
+  FIndexNames = std::move(names);
+  return 0;
+}
+
+std::int16_t TTdbDataFile::WriteIndexNames() {
+  if (FIndexNames.size() > kMaxIndexNames) return Fail(67);
+  std::vector<std::uint8_t> area(kIndexNamesAreaSize, 0);
+  le::Store(area.data(), FIndexNames.size(), 2);
+  for (std::size_t i = 0; i < FIndexNames.size(); ++i) {
+    const std::u16string& name = FIndexNames[i];
+    if (name.empty() || name.size() > kMaxIndexNameLength)
+      return Fail(58, {Arg(WideToAnsi(name))});
+    std::uint8_t* entry = area.data() + 2 + i * kIndexNameEntrySize;
+    le::Store(entry, name.size(), 2);
+    for (std::size_t c = 0; c < name.size(); ++c) le::Store(entry + 2 + 2 * c, name[c], 2);
+  }
+  try {
+    WriteBytes(GetIndexNamesPosition(), area.data(), kIndexNamesAreaSize);
+    return 0;
+  } catch (const ETdbPageManager&) {
+    return Fail(3, {Arg(GetFileName())});
+  }
+}
 
 std::int16_t TTdbDataFile::DeleteIndexName(int indexNo) {
   if (indexNo < 0 || indexNo >= static_cast<int>(FIndexNames.size())) return kResultEndOfFile;

@@ -20,12 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/datafile/data_file_header.h"
 #include "engine/storage/datafile/table_defs.h"
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/pages/client_storage.h"
 #include "engine/storage/pages/page_site.h"
 
 namespace tdb {
+
+// The index-name area of level 5 and above.
+constexpr int kIndexNamesAreaSize = 4502;
+constexpr int kMaxIndexNames = 50;
+constexpr int kIndexNameEntrySize = 90;
+constexpr int kMaxIndexNameLength = 44;
 
 class TdwCryptor;
 class TdwFileSystem;
@@ -57,7 +64,7 @@ class TTdbDataFile {
   // Opens the file (or takes over the client storage when it is already open), sets
   // the cryptor's method from the header and fills defs from the definition area.
   virtual std::int16_t Open(bool readOnly, bool exclusive, TTdbTableDefs& defs,
-                            TdwCryptor& cryptor) = 0;
+                            TdwCryptor& cryptor);
   // Makes the file for a table of `level`; on failure no file is left behind.
   virtual std::int16_t NewFile(int level, TdwCryptor& cryptor, TTdbTableDefs& defs) = 0;
   virtual void Close();
@@ -78,8 +85,9 @@ class TTdbDataFile {
   // Returns the new record's number or a negative code.
   virtual std::int32_t InsertRecord(const std::uint8_t* buffer) = 0;
   virtual std::int16_t DeleteRecord(std::int32_t recNo) = 0;
-  virtual std::int16_t ReadIndexNames() = 0;
-  virtual std::int16_t WriteIndexNames() = 0;
+  // The index-name area at GetIndexNamesPosition(), in the layout of level 5 and above.
+  virtual std::int16_t ReadIndexNames();
+  virtual std::int16_t WriteIndexNames();
   virtual std::int16_t DeleteIndexName(int indexNo);
 
   // The next record id from the header; the header is then one higher. Returns the
@@ -105,6 +113,29 @@ class TTdbDataFile {
   TTdbClientStorage& Storage() { return *FStorage; }
 
  protected:
+  // The kind's part of Open, on an open storage with a page site: reads and checks
+  // the header and definitions. Exceptions of the engine and the page manager are
+  // turned into result codes by Open.
+  virtual std::int16_t OpenChecked(TTdbTableDefs& defs, TdwCryptor& cryptor) = 0;
+
+  // Steps of NewFile. CheckNewFile raises the level and encryption errors and 72 for
+  // an existing file and initialises the cryptor; CreateStorage makes the file with the
+  // page size (-3 on failure, no file left); WriteNewHeader writes `header` (its level,
+  // method, next record id and definition length filled in here), the index names and
+  // the padded, encrypted definitions and returns the first byte after them (or a
+  // negative code); AbandonNewFile undoes, closes and deletes a file being made.
+  void CheckNewFile(const TTdbDataFileLayout& layout, int level, TdwCryptor& cryptor);
+  std::int16_t CreateStorage(int pageSize);
+  std::int64_t WriteNewHeader(const TTdbDataFileLayout& layout, std::vector<std::uint8_t> header,
+                              std::vector<std::uint8_t> definitions, TdwCryptor& cryptor);
+  void AbandonNewFile();
+  // Reads and checks the header and the definition area (124, 134, 117, 38), sets the
+  // cryptor's method and reads the index names. Returns 0 or a negative code.
+  std::int16_t ReadHeader(const TTdbDataFileLayout& layout, TdwCryptor& cryptor,
+                          TTdbDataFileHeader& out);
+  // The table's own name: the file name without directory and ".tdbt" / ".dat".
+  std::u16string OwnTableName() const;
+
   // Records the failure and returns its code negated.
   std::int16_t Fail(const ETdbEngine& error);
   std::int16_t Fail(std::int16_t code, const FormatArgs& args = {}) {

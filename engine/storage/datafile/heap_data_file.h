@@ -37,10 +37,6 @@ constexpr int kHeapMethodPosition = 6;
 constexpr int kHeapRecordCountPosition = 7;
 constexpr int kHeapNextRecordIdPosition = 15;
 constexpr int kHeapIndexNamesPosition = 23;
-constexpr int kIndexNamesAreaSize = 4502;
-constexpr int kMaxIndexNames = 50;
-constexpr int kIndexNameEntrySize = 90;
-constexpr int kMaxIndexNameLength = 44;
 constexpr int kHeapDefinitionLengthPosition = 4525;
 constexpr int kHeapDefinitionAreaPosition = 4529;
 
@@ -56,8 +52,6 @@ class TTdbHeapDataFile : public TTdbDataFile {
   int GetRecordCountPosition() const override { return kHeapRecordCountPosition; }
   int GetNextRecordIdPosition() const override { return kHeapNextRecordIdPosition; }
 
-  std::int16_t Open(bool readOnly, bool exclusive, TTdbTableDefs& defs,
-                    TdwCryptor& cryptor) override;
   std::int16_t NewFile(int level, TdwCryptor& cryptor, TTdbTableDefs& defs) override;
   std::int16_t Clear() override;
   std::int16_t Truncate() override;
@@ -72,8 +66,6 @@ class TTdbHeapDataFile : public TTdbDataFile {
   std::int16_t WriteRecord(std::int32_t recNo, const std::uint8_t* buffer) override;
   std::int32_t InsertRecord(const std::uint8_t* buffer) override;
   std::int16_t DeleteRecord(std::int32_t recNo) override;
-  std::int16_t ReadIndexNames() override;
-  std::int16_t WriteIndexNames() override;
 
   // Where the records begin (4529 + L).
   std::int64_t GetRecordsPosition() const { return FRecordsPosition; }
@@ -86,9 +78,7 @@ class TTdbHeapDataFile : public TTdbDataFile {
   void StoreRecordCount(std::int32_t count);
   void FitPageCount();
   void ReadHeaderCounts();
-  std::int16_t OpenChecked(TTdbTableDefs& defs, TdwCryptor& cryptor);
-  void WriteNewFile(int level, TdwCryptor& cryptor, const TTdbTableDefs& defs);
-  std::u16string OwnTableName() const;
+  std::int16_t OpenChecked(TTdbTableDefs& defs, TdwCryptor& cryptor) override;
 
   std::int32_t FRecordCount = 0;
   std::int64_t FRecordsPosition = 0;
