@@ -47,7 +47,9 @@ TEST(BulkBuild, SameItemsAsOneByOneOverSeveralBatches) {
     const auto* c1 = table.Table.Columns[1];
     if (rnd() % 10 == 0) c0->DataType->SetNull(c0->Field(r.data()));
     else c0->DataType->SetInteger(c0->Field(r.data()), static_cast<int>(rnd() % 50));
-    c1->DataType->SetAnsiString(c1->Field(r.data()), "s" + std::to_string(rnd() % 200));
+    std::string text = "s";
+    text += std::to_string(rnd() % 200);
+    c1->DataType->SetAnsiString(c1->Field(r.data()), text);
     table.Records.push_back(r);
   }
   for (const auto& specs : {std::vector<TTdbSortSpec>{{1, false}},

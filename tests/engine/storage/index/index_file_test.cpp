@@ -91,7 +91,7 @@ TEST_F(IndexFileTest, TreeKindAndMagicFollowTheKeyColumns) {
     EXPECT_NE(dynamic_cast<TTdbBTree*>(a->Tree()), nullptr);
     EXPECT_NE(dynamic_cast<TTdbBPlusTree*>(b->Tree()), nullptr);
     for (int i = 1; i <= 3; ++i) {
-      auto it = Item(*b, i, i, "x" + std::to_string(i));
+      auto it = Item(*b, i, i, std::string("x") + std::to_string(i));
       ASSERT_EQ(b->Add_Index(it, b->GetIndSize()), 0);
     }
     a->Close(true);

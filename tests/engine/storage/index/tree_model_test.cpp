@@ -148,8 +148,14 @@ class TreeModel {
   }
 
   std::string Describe(const ModelItem& m) const {
-    return "(" + (m.Num ? std::to_string(*m.Num) : "NULL") + ", " + (m.Text ? *m.Text : "NULL") +
-           ", #" + std::to_string(m.RecNo) + ")";
+    std::string text = "(";
+    text += m.Num ? std::to_string(*m.Num) : "NULL";
+    text += ", ";
+    text += m.Text ? *m.Text : "NULL";
+    text += ", #";
+    text += std::to_string(m.RecNo);
+    text += ")";
+    return text;
   }
 
   // One search of each kind for a random probe.
