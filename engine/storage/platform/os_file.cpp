@@ -257,23 +257,18 @@ OsFile OsFile::CreateOnce(const std::string& path, bool& raced) {
   return file;
 }
 
+bool OsFile::CanTransfer(bool accessGranted, std::int64_t count, std::int64_t pos) const {
+  int error = 0;
+  if (FFd < 0) error = 6;
+  else if (!accessGranted) error = 5;
+  else if (count < 0) error = 87;
+  else if (pos < 0) error = 131;
+  if (error != 0) SetLastOSError(error);
+  return error == 0;
+}
+
 std::int64_t OsFile::ReadAt(void* data, std::int64_t count, std::int64_t pos) {
-  if (FFd < 0) {
-    SetLastOSError(6);
-    return -1;
-  }
-  if (!FReadable) {
-    SetLastOSError(5);
-    return -1;
-  }
-  if (count < 0) {
-    SetLastOSError(87);
-    return -1;
-  }
-  if (pos < 0) {
-    SetLastOSError(131);
-    return -1;
-  }
+  if (!CanTransfer(FReadable, count, pos)) return -1;
   auto* p = static_cast<char*>(data);
   std::int64_t done = 0;
   while (done < count) {
@@ -292,22 +287,7 @@ std::int64_t OsFile::ReadAt(void* data, std::int64_t count, std::int64_t pos) {
 }
 
 std::int64_t OsFile::WriteAt(const void* data, std::int64_t count, std::int64_t pos) {
-  if (FFd < 0) {
-    SetLastOSError(6);
-    return -1;
-  }
-  if (!FWritable) {
-    SetLastOSError(5);
-    return -1;
-  }
-  if (count < 0) {
-    SetLastOSError(87);
-    return -1;
-  }
-  if (pos < 0) {
-    SetLastOSError(131);
-    return -1;
-  }
+  if (!CanTransfer(FWritable, count, pos)) return -1;
   const auto* p = static_cast<const char*>(data);
   std::int64_t done = 0;
   while (done < count) {

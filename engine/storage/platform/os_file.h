@@ -63,6 +63,9 @@ class OsFile {
   // opening and taking the share lock, and the attempt should be repeated.
   static OsFile OpenOnce(const std::string& path, std::uint32_t mode, bool& raced);
   static OsFile CreateOnce(const std::string& path, bool& raced);
+  // The checks before a read or write: an open file, the access, a count and a
+  // position that are not negative; false with the last error set otherwise.
+  bool CanTransfer(bool accessGranted, std::int64_t count, std::int64_t pos) const;
 
   int FFd = -1;
   bool FWritable = false;
