@@ -4,6 +4,8 @@ TOTO_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nettle-dev libicu-dev nlohmann-json3-dev
+  libsqlite3-dev ccache
+  qt6-base-dev qt6-translations-l10n
 )
 
 toto_install_missing() {
