@@ -103,6 +103,10 @@ class TdwFileSystem {
   virtual std::int64_t GetFileSize(int handle) = 0;
   virtual void SetFileSize(int handle, std::int64_t size) = 0;
   virtual bool EndOfFile(int handle, std::int64_t pos) = 0;
+  // Makes every write to the file so far durable, so that it survives a crash of the
+  // machine; false with the error code set when that failed. A commit that promises
+  // durability calls it. A file system without durable storage has nothing to do.
+  virtual bool FlushFile(int /*handle*/) { return true; }
   virtual void CloseFile(int handle) = 0;
   // Byte-range lock of [startPos, endPos): 1 locked, 0 not possible now, negative error.
   virtual int LockFile(int handle, std::int64_t startPos, std::int64_t endPos, bool writeLock) = 0;

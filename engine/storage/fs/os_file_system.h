@@ -59,8 +59,8 @@ class TdwOSFileSystem : public TdwFileSystem {
   bool RenameFile(const std::string& oldName, const std::string& newName) override;
   std::string ExpandFileName(const std::string& fileName) override;
 
-  // Flushes a file to the disk.
-  bool FlushFile(int handle);
+  // Flushes a file to the disk (fsync).
+  bool FlushFile(int handle) override;
   int OpenFileCount() const;
 
  private:
