@@ -8,12 +8,14 @@
 //   tdbcontainer compress CONTAINER
 //
 // Paths inside the container may use '/' or '\'. Exit codes: 0 done, 1 the operation
-// failed or the check found defects, 2 usage error.
+// failed, the check found defects or the output could not be written, 2 usage error
+// (also an argument longer than 4096 bytes).
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
+#include "tools/common/arguments.h"
+#include "tools/common/command_main.h"
 #include "tools/container/container_commands.h"
 
 namespace {
@@ -68,11 +70,9 @@ int Run(const std::vector<std::string>& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  try {
-    return Run(args);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "tdbcontainer: %s\n", e.what());
-    return 1;
-  }
+  constexpr toto::tools::ExitCodes codes{.Usage = 2, .BadInput = 1, .Unreadable = 1, .Failed = 1};
+  return toto::tools::RunCommand("tdbcontainer", codes, [&] {
+    toto::tools::CheckArgumentLengths(argc, argv);
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  });
 }

@@ -8,10 +8,13 @@
 // child gets SIGKILL, and the container is reopened and checked (PerformCheck) and
 // every file read. Every defect is printed. A damaged container is replaced by a new
 // one for the next round, so that rounds do not inherit damage. Exit code 0 when no
-// round ended with defects, 1 otherwise, 2 for a usage error.
+// round ended with defects, 1 otherwise, 2 for a usage error, 3 when the test could
+// not run (the directory cannot be made, the report cannot be written, ...).
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -25,12 +28,21 @@
 
 #include "engine/storage/container/compound_file_intf.h"
 #include "engine/storage/errors/exceptions.h"
+#include "tools/common/arguments.h"
+#include "tools/common/command_main.h"
 #include "tools/container_crash/crash_child.h"
 
 namespace {
 
+using toto::tools::CommandError;
+using toto::tools::Failure;
+using toto::tools::ParseWholeNumber;
+
 pid_t StartChild(const std::string& container, std::uint32_t seed) {
   const pid_t pid = fork();
+  // Never pass -1 on to kill(): that would signal every process of the user.
+  if (pid < 0)
+    throw CommandError(Failure::Failed, std::string("cannot start a child: ") + std::strerror(errno));
   if (pid == 0) {
     const std::string s = std::to_string(seed);
     execl("/proc/self/exe", "tdbcontainer_crash", "--child", container.c_str(), s.c_str(),
@@ -80,37 +92,33 @@ int ReadEverything(const std::string& container, std::vector<std::string>& probl
   return int(problems.size());
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: tdbcontainer_crash [--rounds N (>= 50)] [--seed S] [--dir DIR]\n");
-  return 2;
+constexpr const char* kUsage =
+    "usage: tdbcontainer_crash [--rounds N (50 to 1000000)] [--seed S] [--dir DIR]";
+
+std::uint32_t ParseSeed(const std::string& text) {
+  return std::uint32_t(ParseWholeNumber(text, "the seed", 0, UINT32_MAX));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--child") {
-    try {
-      return tdbcrash::RunChild(argv[2], std::uint32_t(std::strtoul(argv[3], nullptr, 10)));
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "child: %s\n", e.what());
-      return 1;
-    }
-  }
+int Run(int argc, char** argv) {
+  toto::tools::CheckArgumentLengths(argc, argv);
+  if (argc == 4 && std::string(argv[1]) == "--child")
+    return tdbcrash::RunChild(argv[2], ParseSeed(argv[3]));
   int rounds = 50;
   std::uint32_t seed = 4711;
   std::string dir = "build/crash";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (i + 1 >= argc) return Usage();
-    if (a == "--rounds") rounds = std::atoi(argv[++i]);
-    else if (a == "--seed") seed = std::uint32_t(std::strtoul(argv[++i], nullptr, 10));
+    if (i + 1 >= argc) throw CommandError(Failure::Usage, a + " needs a value\n" + kUsage);
+    if (a == "--rounds") rounds = int(ParseWholeNumber(argv[++i], "--rounds", 50, 1000000));
+    else if (a == "--seed") seed = ParseSeed(argv[++i]);
     else if (a == "--dir") dir = argv[++i];
-    else return Usage();
+    else throw CommandError(Failure::Usage, "unknown option " + a + "\n" + kUsage);
   }
-  if (rounds < 50) return Usage();
   std::filesystem::create_directories(dir);
   const std::string container = dir + "/crash.tdbd";
   std::printf("crash test: %d rounds, seed %u, container %s\n", rounds, seed, container.c_str());
+  // A report that cannot be written ends the test before its rounds are spent.
+  toto::tools::CheckOutputWritten();
   std::mt19937 rng(seed);
   std::map<std::string, int> kinds;
   int damagedRounds = 0;
@@ -157,6 +165,7 @@ int main(int argc, char** argv) {
       std::printf("    %s\n", p.c_str());
       ++kinds["read problem"];
     }
+    toto::tools::CheckOutputWritten();
     if (count + problems.size() > 0) {
       ++damagedRounds;
       fresh = true;
@@ -165,4 +174,11 @@ int main(int argc, char** argv) {
   std::printf("\n%d of %d rounds ended with defects (seed %u)\n", damagedRounds, rounds, seed);
   for (const auto& [k, n] : kinds) std::printf("  %4d x %s\n", n, k.c_str());
   return damagedRounds == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  constexpr toto::tools::ExitCodes codes{.Usage = 2, .BadInput = 2, .Unreadable = 3, .Failed = 3};
+  return toto::tools::RunCommand("tdbcontainer_crash", codes, [&] { return Run(argc, argv); });
 }

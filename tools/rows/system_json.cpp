@@ -1,6 +1,7 @@
 #include "tools/rows/system_json.h"
 
 #include <initializer_list>
+#include <optional>
 #include <set>
 
 #include "rows/input_error.h"
@@ -25,6 +26,20 @@ void Nur_bekannte(const json& objekt, const std::string& pfad, std::initializer_
   }
 }
 
+// A whole number in [von, bis]; the message shows the value as written, also one
+// beyond the 64-bit range.
+int64_t Ganzzahl_pruefen(const json& wert, const std::string& name, int64_t von, int64_t bis,
+                         const char* art = "must be a whole number") {
+  if (!wert.is_number_integer()) throw Eingabefehler(name, art);
+  const bool zu_gross = wert.is_number_unsigned() && wert.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX);
+  const int64_t v = zu_gross ? INT64_MAX : wert.get<int64_t>();
+  if (zu_gross || v < von || v > bis) {
+    throw Eingabefehler(name, "must lie between " + std::to_string(von) + " and " +
+                                  std::to_string(bis) + ", is " + wert.dump());
+  }
+  return v;
+}
+
 // An integer in [von, bis]; absent or null gives the default when there is one.
 std::optional<int64_t> Ganzzahl(const json& objekt, const std::string& pfad, const char* feld,
                                 int64_t von, int64_t bis, bool pflicht) {
@@ -33,17 +48,7 @@ std::optional<int64_t> Ganzzahl(const json& objekt, const std::string& pfad, con
     if (pflicht) throw Eingabefehler(name, "is required");
     return std::nullopt;
   }
-  const json& wert = objekt[feld];
-  if (!wert.is_number_integer()) throw Eingabefehler(name, "must be a whole number");
-  if (wert.is_number_unsigned() && wert.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
-    throw Eingabefehler(name, "must lie between " + std::to_string(von) + " and " + std::to_string(bis));
-  }
-  const int64_t v = wert.get<int64_t>();
-  if (v < von || v > bis) {
-    throw Eingabefehler(name, "must lie between " + std::to_string(von) + " and " +
-                                  std::to_string(bis) + ", is " + std::to_string(v));
-  }
-  return v;
+  return Ganzzahl_pruefen(objekt[feld], name, von, bis);
 }
 
 bool Wahrheitswert(const json& objekt, const char* feld) {
@@ -128,6 +133,11 @@ json Json_parsen(const std::string& text) {
     return json::parse(text);
   } catch (const json::parse_error& fehler) {
     throw Eingabefehler("(input)", std::string("not valid JSON: ") + fehler.what());
+  } catch (const json::out_of_range& fehler) {
+    // A number beyond the range of a double, wherever it stands.
+    throw Eingabefehler("(input)", std::string("holds a number out of range: ") + fehler.what());
+  } catch (const json::exception& fehler) {
+    throw Eingabefehler("(input)", std::string("cannot be read as JSON: ") + fehler.what());
   }
 }
 
@@ -163,12 +173,8 @@ Eingabe System_lesen(const json& eingabe) {
   for (size_t r = 0; r < raenge.size(); ++r) {
     const std::string feld = Element("Rang", r);
     if (raenge[r].is_null()) continue;
-    if (!raenge[r].is_number_integer()) throw Eingabefehler(feld, "must be a whole number or null");
-    const int64_t v = raenge[r].get<int64_t>();
-    if (v < 0 || v > Max_Positionen) {
-      throw Eingabefehler(feld, "must lie between 0 and 14, is " + std::to_string(v));
-    }
-    k.Rang[r] = static_cast<int32_t>(v);
+    k.Rang[r] = static_cast<int32_t>(
+        Ganzzahl_pruefen(raenge[r], feld, 0, Max_Positionen, "must be a whole number or null"));
   }
   return e;
 }

@@ -3,6 +3,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/ucol.h>
+#include <unicode/uloc.h>
 
 #include <algorithm>
 #include <array>
@@ -103,8 +104,9 @@ class EngineCollationImpl final : public TTdbCollation {
 // the case level when case sensitive. 8-bit text is read as Windows-1252.
 class IcuCollation final : public TTdbCollation {
  public:
-  IcuCollation(std::string name, std::unique_ptr<icu::Collator> coll, bool cs, bool as)
-      : TTdbCollation(std::move(name), cs, as), FCollator(std::move(coll)) {
+  IcuCollation(std::string name, std::unique_ptr<icu::Collator> coll, bool cs, bool as,
+               std::uint32_t localeId)
+      : TTdbCollation(std::move(name), cs, as, localeId), FCollator(std::move(coll)) {
     UErrorCode st = U_ZERO_ERROR;
     if (cs && as) {
       FCollator->setStrength(icu::Collator::TERTIARY);
@@ -181,13 +183,24 @@ std::unique_ptr<TTdbCollation> MakeCollation(const std::string& name) {
            c == '_' || c == '-';
   });
   if (plain) {
-    icu::Locale loc(base.c_str());
+    const icu::Locale loc(base.c_str());
     UErrorCode st = U_ZERO_ERROR;
     std::unique_ptr<icu::Collator> coll(icu::Collator::createInstance(loc, st));
-    // ICU falls back to the root rules for a locale it does not know.
-    const bool known = !loc.isBogus() && U_SUCCESS(st) && st != U_USING_DEFAULT_WARNING &&
-                       coll != nullptr && loc.getLanguage()[0] != '\0';
-    if (known) return std::make_unique<IcuCollation>(name, std::move(coll), cs, as);
+    // ICU answers every name with a collator, falling back to its root rules; the
+    // valid locale tells whether it has rules for this locale (the root rules are
+    // those of "en_US", whose valid locale is itself) or merely fell back (empty).
+    bool supported = false;
+    if (U_SUCCESS(st) && coll != nullptr && !loc.isBogus() && loc.getLanguage()[0] != '\0') {
+      UErrorCode vs = U_ZERO_ERROR;
+      const icu::Locale valid = coll->getLocale(ULOC_VALID_LOCALE, vs);
+      supported = U_SUCCESS(vs) && valid.getName()[0] != '\0';
+    }
+    const std::uint32_t localeId = uloc_getLCID(loc.getName());
+    if (supported) return std::make_unique<IcuCollation>(name, std::move(coll), cs, as, localeId);
+    // A locale with an id is a locale of the platform, just not one it can collate.
+    if (localeId != 0)
+      throw ETdbEngine(135, {Arg("Locale " + std::to_string(localeId) + " (" + base +
+                                 ") is not supported on this computer.")});
   }
   throw ETdbEngine(138, {Arg(AnsiToUtf8(name))});
 }

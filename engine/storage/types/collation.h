@@ -22,25 +22,35 @@ class TTdbCollation {
   virtual char16_t MaxWideChar() const = 0;
 
   const std::string& Name() const { return FName; }
+  // The platform's numeric id of a named collation's locale (a Windows LCID, 0x0407
+  // for "de_DE"); 0 for the engine's own collation.
+  std::uint32_t LocaleId() const { return FLocaleId; }
   bool CaseSensitive() const { return FCaseSensitive; }
   bool AccentSensitive() const { return FAccentSensitive; }
 
  protected:
-  TTdbCollation(std::string name, bool caseSensitive, bool accentSensitive)
-      : FName(std::move(name)), FCaseSensitive(caseSensitive), FAccentSensitive(accentSensitive) {}
+  TTdbCollation(std::string name, bool caseSensitive, bool accentSensitive,
+                std::uint32_t localeId = 0)
+      : FName(std::move(name)),
+        FCaseSensitive(caseSensitive),
+        FAccentSensitive(accentSensitive),
+        FLocaleId(localeId) {}
 
  private:
   std::string FName;
   bool FCaseSensitive;
   bool FAccentSensitive;
+  std::uint32_t FLocaleId;
 };
 
 // The shared collation of a name. The name may end in "_CI" or "_CS" (case
 // insensitive, the default, or sensitive) followed by "_AI" or "_AS" (accent
 // insensitive, or sensitive, the default); the suffixes are taken off the end,
 // accents first, then case. The rest, when empty or "Orvane", is the engine's own
-// collation; otherwise it names an ICU locale ("de_DE"), and a locale ICU does not
-// know raises engine error 138 with the name.
+// collation; otherwise it names a locale of the platform ("de_DE"). A name that is no
+// locale raises engine error 138 with the name; a locale the platform knows by its id
+// but has no collation for raises "Locale %d (%s) is not supported on this computer."
+// (engine error 135, with the locale id and the locale name).
 const TTdbCollation& GetCollation(const std::string& name);
 
 // The engine's own collation with its default options (case insensitive, accent

@@ -74,6 +74,9 @@ TTdbTimeStamp TTdbDataType::GetTimeStamp(const std::uint8_t*) const { Fail("Is n
 void TTdbDataType::SetAnsiString(std::uint8_t*, const std::string&) const {
   Fail("Cannot assign ANSI string.");
 }
+void TTdbDataType::SetAnsiStringRef(std::uint8_t*, std::string_view) const {
+  Fail("Cannot assign ANSI string reference.");
+}
 std::string TTdbDataType::GetAnsiString(const std::uint8_t*) const {
   Fail("Is not an ANSI string.");
 }
@@ -89,6 +92,8 @@ void TTdbDataType::SetBytes(std::uint8_t*, std::span<const std::uint8_t>) const 
 std::vector<std::uint8_t> TTdbDataType::GetBytes(const std::uint8_t*) const {
   Fail("Is not a binary.");
 }
+void TTdbDataType::SetObject(std::uint8_t*, TTdbObject*) const { Fail("Cannot assign object."); }
+TTdbObject* TTdbDataType::GetObject(const std::uint8_t*) const { Fail("Is not a class."); }
 
 // --- Comparison ----------------------------------------------------------------------
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/storage/types/date_time.h"
@@ -30,6 +31,13 @@ namespace tdb {
 
 class TTdbCollation;
 using TTdbGuid = std::array<std::uint8_t, 16>;
+// An instance of a class of the engine's procedural language. No column type holds
+// one; the type objects only refuse them.
+class TTdbObject;
+
+// Arithmetic of expressions: the binary operators + (also || on strings), -, *, /,
+// DIV, MOD, and the sign; Add and Negate are the unary forms.
+enum class TTdbCalcOperation { Add, Subtract, Multiply, Divide, IntDivide, Modulo, Negate };
 
 // Families of types that compare and convert among themselves.
 enum class TTdbSuperType { Null, Integer, Float, String, Date, Time, TimeStamp, Guid, Memo,
@@ -91,11 +99,18 @@ class TTdbDataType {
   virtual void SetTimeStamp(std::uint8_t* field, const TTdbTimeStamp& value) const;
   virtual TTdbTimeStamp GetTimeStamp(const std::uint8_t* field) const;
   virtual void SetAnsiString(std::uint8_t* field, const std::string& value) const;
+  // 8-bit characters the caller holds, stored without going through a std::string:
+  // only the 8-bit string types (String, Char) take them; every other type, the wide
+  // strings included, raises "Cannot assign ANSI string reference.".
+  virtual void SetAnsiStringRef(std::uint8_t* field, std::string_view value) const;
   virtual std::string GetAnsiString(const std::uint8_t* field) const;
   virtual void SetWideString(std::uint8_t* field, const std::u16string& value) const;
   virtual std::u16string GetWideString(const std::uint8_t* field) const;
   virtual void SetBytes(std::uint8_t* field, std::span<const std::uint8_t> value) const;
   virtual std::vector<std::uint8_t> GetBytes(const std::uint8_t* field) const;
+  // Objects: "Cannot assign object." and "Is not a class." for every column type.
+  virtual void SetObject(std::uint8_t* field, TTdbObject* value) const;
+  virtual TTdbObject* GetObject(const std::uint8_t* field) const;
 
   // --- Comparison --------------------------------------------------------------------
   virtual bool CanCompareTo(const TTdbDataType& other) const;
@@ -119,6 +134,26 @@ class TTdbDataType {
   // families and through text; other pairs raise engine error 44 ("A->B").
   void Assign(std::uint8_t* field, const TTdbDataType& sourceType,
               const std::uint8_t* source) const;
+
+  // --- Calculation -------------------------------------------------------------------
+  // Which operands fit (a NULL operand gives NULL; the untyped NULL gives the null
+  // type):
+  //   whole numbers  + - * DIV MOD → BigInt (overflow: engine error 81), / → Float
+  //   numbers with a Float         + - * /    → Float
+  //   strings (Char, String, wide) + → the concatenation, a String (wide when either
+  //                                  is wide) as long as both maxima together
+  //   Date ± whole number (days), whole number + Date → Date; Date − Date → Integer
+  //   sign (unary + and −) on a number → BigInt or Float
+  // A division by zero raises engine error 178. Other pairs raise "Cannot perform this
+  // operation on these data types.", other unary operands "Cannot perform the
+  // operation on this data type." (engine error 135).
+  const TTdbDataType* GetResultDataType(TTdbCalcOperation op) const;
+  const TTdbDataType* GetResultDataTypeWith(TTdbCalcOperation op, const TTdbDataType& other) const;
+  // result, a field of GetResultDataType(op): op field.
+  void CalculateWith(TTdbCalcOperation op, const std::uint8_t* field, std::uint8_t* result) const;
+  // result, a field of GetResultDataTypeWith(op, otherType): field op other.
+  void CalculateWith(TTdbCalcOperation op, const std::uint8_t* field, const TTdbDataType& otherType,
+                     const std::uint8_t* other, std::uint8_t* result) const;
 
  protected:
   TTdbDataType(std::int16_t code, std::int16_t level, bool nullable, bool hasNullByte)

@@ -39,4 +39,16 @@ void TTdbDataValue::SetReference(TTdbDataValue& other) {
 
 void TTdbDataValue::DoneValue() { Own(FDataType, nullptr); }
 
+TTdbDataValue TTdbDataValue::CalculateWith(TTdbCalcOperation op) const {
+  TTdbDataValue result(FDataType->GetResultDataType(op));
+  FDataType->CalculateWith(op, FField, result.FField);
+  return result;
+}
+
+TTdbDataValue TTdbDataValue::CalculateWith(TTdbCalcOperation op, const TTdbDataValue& other) const {
+  TTdbDataValue result(FDataType->GetResultDataTypeWith(op, other.Type()));
+  FDataType->CalculateWith(op, FField, other.Type(), other.FField, result.FField);
+  return result;
+}
+
 }  // namespace tdb

@@ -50,6 +50,7 @@ class TTdbDataValue {
   void SetTimeStamp(const TTdbTimeStamp& v) { FDataType->SetTimeStamp(FField, v); }
   TTdbTimeStamp GetTimeStamp() const { return FDataType->GetTimeStamp(FField); }
   void SetAnsiString(const std::string& v) { FDataType->SetAnsiString(FField, v); }
+  void SetAnsiStringRef(std::string_view v) { FDataType->SetAnsiStringRef(FField, v); }
   std::string GetAnsiString() const { return FDataType->GetAnsiString(FField); }
   void SetWideString(const std::u16string& v) { FDataType->SetWideString(FField, v); }
   std::u16string GetWideString() const { return FDataType->GetWideString(FField); }
@@ -57,6 +58,8 @@ class TTdbDataValue {
   TTdbGuid GetGuid() const { return FDataType->GetGuid(FField); }
   void SetBytes(std::span<const std::uint8_t> v) { FDataType->SetBytes(FField, v); }
   std::vector<std::uint8_t> GetBytes() const { return FDataType->GetBytes(FField); }
+  void SetObject(TTdbObject* v) { FDataType->SetObject(FField, v); }
+  TTdbObject* GetObject() const { return FDataType->GetObject(FField); }
   std::string ConvertToString() const { return FDataType->ConvertToString(FField); }
   void ConvertFromString(const std::string& s) { FDataType->ConvertFromString(FField, s); }
 
@@ -64,6 +67,10 @@ class TTdbDataValue {
   void Assign(const TTdbDataValue& source) {
     FDataType->Assign(FField, source.Type(), source.Field());
   }
+  // A new value of the result type: op this, and this op other (rules at
+  // TTdbDataType::GetResultDataTypeWith).
+  TTdbDataValue CalculateWith(TTdbCalcOperation op) const;
+  TTdbDataValue CalculateWith(TTdbCalcOperation op, const TTdbDataValue& other) const;
   // 0 when either is NULL, else 1 smaller, 2 equal, 3 greater.
   int CompareTo(const TTdbDataValue& other) const {
     return FDataType->CompareTo(FField, other.Type(), other.Field());

@@ -1,5 +1,6 @@
 #include "engine/storage/types/date_time.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -68,6 +69,18 @@ std::int64_t DayCount(std::int32_t packed) {
   days += kDaysBefore[m];
   if (m > 2 && IsLeapYear(d.Year)) ++days;
   return days + d.Day;
+}
+
+bool DateOfDayCount(std::int64_t count, TTdbDate& out) {
+  auto first = [](int y, int m) { return DayCount(PackDate(TTdbDate{y, m, 1})); };
+  if (count < first(1, 1) || count > DayCount(PackDate(TTdbDate{9999, 12, 31}))) return false;
+  // A year has at most 366 days, so count / 366 does not pass the year sought.
+  int y = std::max(1, static_cast<int>(count / 366));
+  while (y < 9999 && first(y + 1, 1) <= count) ++y;
+  int m = 1;
+  while (m < 12 && first(y, m + 1) <= count) ++m;
+  out = TTdbDate{y, m, static_cast<int>(count - first(y, m)) + 1};
+  return true;
 }
 
 std::string FormatDate(const TTdbDate& d) {

@@ -39,6 +39,9 @@ TTdbDate UnpackDate(std::int32_t packed);
 // 365 per year plus leap days plus the days of the preceding months plus the day;
 // months outside 1 to 12 count as 12 so that damaged values still order.
 std::int64_t DayCount(std::int32_t packed);
+// The valid date of a day count (the inverse of DayCount); false outside the years
+// 1 to 9999.
+bool DateOfDayCount(std::int64_t count, TTdbDate& out);
 
 // "yyyy-mm-dd".
 std::string FormatDate(const TTdbDate& d);

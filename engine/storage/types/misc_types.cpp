@@ -30,6 +30,10 @@ void TTdbCharType::SetMaximum(std::uint8_t* field) const {
 }
 
 void TTdbCharType::SetAnsiString(std::uint8_t* field, const std::string& value) const {
+  SetAnsiStringRef(field, value);
+}
+
+void TTdbCharType::SetAnsiStringRef(std::uint8_t* field, std::string_view value) const {
   if (value.size() > 1) Fail("String too long");
   if (value.empty() && GetNullable()) return SetNull(field);
   *Value(field) = value.empty() ? 0 : static_cast<std::uint8_t>(value[0]);

@@ -18,6 +18,7 @@ class TTdbCharType final : public TTdbDataType {
   void SetMaximum(std::uint8_t* field) const override;
   // More than one character: "String too long".
   void SetAnsiString(std::uint8_t* field, const std::string& value) const override;
+  void SetAnsiStringRef(std::uint8_t* field, std::string_view value) const override;
   std::string GetAnsiString(const std::uint8_t* field) const override;
   void SetWideString(std::uint8_t* field, const std::u16string& value) const override;
   std::u16string GetWideString(const std::uint8_t* field) const override;

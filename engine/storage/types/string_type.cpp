@@ -113,9 +113,20 @@ void TTdbAnsiStringType::SetMaximumFill(std::uint8_t* field) const {
 
 void TTdbAnsiStringType::SetAnsiString(std::uint8_t* field, const std::string& value) const {
   if (IsMemo()) Fail("Cannot assign ANSI string.");
+  StoreCharacters(field, value);
+}
+
+void TTdbAnsiStringType::SetAnsiStringRef(std::uint8_t* field, std::string_view value) const {
+  // A memo field holds a block number; its text lives in the memo file.
+  if (IsMemo()) Fail("Cannot assign ANSI string reference.");
+  StoreCharacters(field, value);
+}
+
+void TTdbAnsiStringType::StoreCharacters(std::uint8_t* field, std::string_view value) const {
   if (value.size() > static_cast<std::size_t>(GetMaxLength())) Fail("String too long");
   std::uint8_t* chars = Value(field) + PrefixSize();
-  std::memcpy(chars, value.data(), value.size());
+  // An empty view may have no data pointer at all.
+  if (!value.empty()) std::memcpy(chars, value.data(), value.size());
   // Bytes after the length are not significant; clear them so records compare and
   // compress alike.
   std::memset(chars + value.size(), 0, static_cast<std::size_t>(GetMaxLength()) - value.size());

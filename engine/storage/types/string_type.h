@@ -8,19 +8,18 @@
 // fields hold the 32-bit number of the first block in the memo or blob file (0
 // empty); their text is the business of those files, so the field is read and written
 // as an integer.
+#include "engine/storage/types/collation.h"
 #include "engine/storage/types/data_type.h"
 
 namespace tdb {
-
-class TTdbCollation;
 
 class TTdbStringType : public TTdbDataType {
  public:
   int GetMaxLength() const { return FMaxLength; }
   const std::string& GetCollationName() const { return FCollationName; }
   const TTdbCollation& GetCollation() const { return *FCollation; }
-  // The locale id of a named collation; 0 (none) for the engine's own and ICU locales.
-  std::uint32_t GetLocaleId() const { return 0; }
+  // The locale id of a named collation; 0 for the engine's own.
+  std::uint32_t GetLocaleId() const { return FCollation->LocaleId(); }
   bool IsMemo() const { return GetColumnType() == ctMemo || GetColumnType() == ctWideMemo; }
   TTdbSuperType GetSuperType() const override {
     return IsMemo() ? TTdbSuperType::Memo : TTdbSuperType::String;
@@ -72,12 +71,16 @@ class TTdbAnsiStringType final : public TTdbStringType {
   void SetMaximumFill(std::uint8_t* field) const override;
   // Longer than the maximum length: "String too long" (engine error 135).
   void SetAnsiString(std::uint8_t* field, const std::string& value) const override;
+  void SetAnsiStringRef(std::uint8_t* field, std::string_view value) const override;
   std::string GetAnsiString(const std::uint8_t* field) const override;
   void SetWideString(std::uint8_t* field, const std::u16string& value) const override;
   std::u16string GetWideString(const std::uint8_t* field) const override;
   int CompareValues(const std::uint8_t* a, const std::uint8_t* b) const override;
   std::string ConvertToString(const std::uint8_t* field) const override;
   void ConvertFromString(std::uint8_t* field, const std::string& text) const override;
+
+ private:
+  void StoreCharacters(std::uint8_t* field, std::string_view value) const;
 };
 
 // Wide string (code 18) and wide Memo (19): UTF-16 code units.
