@@ -76,7 +76,7 @@ class CommandInputs : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const std::string& p : {kRows, kContainer, kCrash})
-      if (!std::filesystem::exists(p)) GTEST_SKIP() << p << " not built";
+      ASSERT_TRUE(std::filesystem::exists(p)) << p << " is built with the tests";
     WriteFile(dir.File("count.json"), CountSystem());
     WriteFile(dir.File("huge_number.json"), R"({"Anzahl_Spiele": 1e400})");
     // Out of range where no field is read: inside a field that would be refused later.
