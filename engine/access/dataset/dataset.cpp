@@ -64,7 +64,7 @@ void TDataSet::SetState(TDataSetState state) {
 
 void TDataSet::AdoptField(std::unique_ptr<TField> field, const std::string& name,
                           TFieldKind kind) {
-  CheckInactive();
+  if (FState != dsOpening) CheckInactive();  // Open adds the default fields
   if (FindField(name)) RaiseError(FormatMessage(framework_message::kDuplicateFieldName, {Arg(name)}));
   field->FFieldName = name;
   field->FFieldKind = kind;
@@ -309,6 +309,17 @@ void TDataSet::Close() {
   UnbindFields();
   SetState(dsInactive);
   Fire(AfterClose);
+}
+
+void TDataSet::CloseForDestroy() {
+  for (TDataSetNotifyEvent* e :
+       {&BeforeOpen, &AfterOpen, &BeforeClose, &AfterClose, &BeforeInsert, &AfterInsert,
+        &BeforeEdit, &AfterEdit, &BeforePost, &AfterPost, &BeforeCancel, &AfterCancel,
+        &BeforeDelete, &AfterDelete, &BeforeScroll, &AfterScroll, &BeforeRefresh,
+        &AfterRefresh, &OnNewRecord, &OnCalcFields})
+    *e = nullptr;
+  FOnFilterRecord = nullptr;
+  Close();
 }
 
 // Filter.

@@ -174,6 +174,9 @@ class TDataSet {
   virtual void ApplyMasterLink() {}
   virtual void RemoveMasterLink() {}
 
+  // For the destructor of a concrete dataset: closes without running the dataset's
+  // events (their owners may be gone); data sources still hear the state change.
+  void CloseForDestroy();
   TFieldDefs& FieldDefsRef() { return FFieldDefs; }
   [[noreturn]] void RaiseError(const std::string& message) const;
   void CheckActive() const;

@@ -14,7 +14,7 @@ TMemDataSet::TMemDataSet() : FMasterLink(*this) {}
 
 TMemDataSet::~TMemDataSet() {
   FMasterLink.SetDataSource(nullptr);
-  Close();
+  CloseForDestroy();
 }
 
 void TMemDataSet::AddColumn(const std::string& name, TFieldType type, int size, bool required) {
@@ -151,18 +151,21 @@ std::vector<int> TMemDataSet::DetailColumns() const {
   return columns;
 }
 
+// Master and detail cells are equal when both are null, or hold the same value; an
+// integer and a floating-point number compare by value.
 bool TMemDataSet::MatchesMaster(const TRow& row, const std::vector<TField*>& masterFields,
                                 const std::vector<int>& detailColumns) const {
   for (std::size_t i = 0; i < masterFields.size() && i < detailColumns.size(); ++i) {
-    TFieldValue want = masterFields[i]->AsVariant();
-    TField* detailField = nullptr;
-    for (const auto& f : Fields())
-      if (f->FieldNo() == detailColumns[i] + 1) detailField = f.get();
-    if (!detailField) {
-      if (row.Values[detailColumns[i]] != TCellValue{}) return false;
-      continue;
-    }
-    if (!CellMatches(*detailField, row.Values[detailColumns[i]], want, 0)) return false;
+    const TCellValue& want = masterFields[i]->CellOf(masterFields[i]->DataSet()->ActiveBuffer());
+    const TCellValue& have = row.Values[detailColumns[i]];
+    if (have == want) continue;
+    auto number = [](const TCellValue& c, double& out) {
+      if (auto* n = std::get_if<std::int64_t>(&c)) return out = static_cast<double>(*n), true;
+      if (auto* d = std::get_if<double>(&c)) return out = *d, true;
+      return false;
+    };
+    double a = 0, b = 0;
+    if (!number(have, a) || !number(want, b) || a != b) return false;
   }
   return true;
 }
