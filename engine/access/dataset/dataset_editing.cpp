@@ -99,8 +99,9 @@ void TDataSet::Post() {
   bool inserting = FState == dsInsert;
   InternalPost(FActive, inserting);
   FFilteredCount = -1;
-  SetState(dsBrowse);
+  // Re-read before announcing the state: listeners may walk the cursor.
   Resync();
+  SetState(dsBrowse);
   DataEvent(deDataSetChange);
   Fire(AfterPost);
 }
@@ -112,7 +113,6 @@ void TDataSet::Cancel() {
   Fire(BeforeCancel);
   bool inserting = FState == dsInsert;
   InternalCancel(inserting);
-  SetState(dsBrowse);
   if (inserting && !FAppending && FHadRecordBeforeInsert) {
     // After Insert: back to the record that was active.
     FActive = FBeforeInsert;
@@ -127,6 +127,7 @@ void TDataSet::Cancel() {
     UpdateCursorPos();
     Resync();
   }
+  SetState(dsBrowse);
   DataEvent(deDataSetChange);
   Fire(AfterCancel);
 }
@@ -143,9 +144,9 @@ void TDataSet::Delete() {
   UpdateCursorPos();
   InternalDelete();
   FFilteredCount = -1;
-  SetState(dsBrowse);
   Resync();
   if (!FHasRecord) FEof = true;
+  SetState(dsBrowse);
   DataEvent(deDataSetChange);
   Fire(AfterDelete);
   Fire(AfterScroll);

@@ -1,0 +1,23 @@
+#include "app/widgets/data_error.h"
+
+#include <QMessageBox>
+
+#include "app/widgets/text_codec.h"
+
+namespace toto::widgets {
+namespace {
+TDataErrorHandler& Handler() {
+  static TDataErrorHandler handler;
+  return handler;
+}
+}  // namespace
+
+void SetDataErrorHandler(TDataErrorHandler handler) { Handler() = std::move(handler); }
+
+void ReportDataError(QWidget* control, const std::exception& error) {
+  QString message = MessageToQString(error.what());
+  if (Handler()) return Handler()(control, message);
+  QMessageBox::critical(control, QString(), message);
+}
+
+}  // namespace toto::widgets
