@@ -19,7 +19,14 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textEdited, this, [this] {
     TDataSet* ds = FLink.DataSet();
     if (!ds || !Field()) return;
-    if (ds->State() == dsBrowse && !GuardDataOperation(this, [&] { ds->Edit(); })) return ShowField();
+    if (ds->State() == dsBrowse) {
+      // Entering the edit re-shows the field; the typed text stays.
+      QString typed = text();
+      int cursor = cursorPosition();
+      if (!GuardDataOperation(this, [&] { ds->Edit(); })) return ShowField();
+      setText(typed);
+      setCursorPosition(cursor);
+    }
     FUserModified = true;
     emit Changed();
   });

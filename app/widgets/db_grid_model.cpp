@@ -11,7 +11,12 @@ using namespace tdb;
 
 TDBGridModel::TDBGridModel(QObject* parent) : QAbstractTableModel(parent) {
   FLink.OnActiveChanged = [this] { Reload(); };
-  FLink.OnEditingChanged = [this] { Reload(); };
+  // Entering or leaving an edit changes only the active row; an insert adds or removes
+  // its row.
+  FLink.OnEditingChanged = [this] {
+    if ((FLink.DataSet()->State() == dsInsert) != (FInsertRow >= 0)) return Reload();
+    RefreshActiveRow(nullptr);
+  };
   FLink.OnDataSetChanged = [this] { Reload(); };
   FLink.OnScrolled = [this] { FollowScroll(); };
   FLink.OnRecordChanged = [this](TField* field) { RefreshActiveRow(field); };
