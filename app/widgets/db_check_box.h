@@ -6,7 +6,7 @@
 #include <QCheckBox>
 #include <string>
 
-#include "app/widgets/callback_data_link.h"
+#include "app/widgets/field_data_link.h"
 
 namespace toto::widgets {
 
@@ -18,16 +18,14 @@ class TDBCheckBox : public QCheckBox {
 
   std::string ValueChecked = "t";
   std::string ValueUnchecked = "f";
-  void SetDataSource(tdb::TDataSource* source);
-  void SetDataField(const std::string& name);
-  tdb::TField* Field() const;
+  void SetDataSource(tdb::TDataSource* source) { FLink.SetDataSource(source); }
+  void SetDataField(const std::string& name) { FLink.SetDataField(name); }
+  tdb::TField* Field() const { return FLink.Field(); }
 
  private:
   void ShowField();
-  void Write(bool checked);
 
-  TCallbackDataLink FLink;
-  std::string FFieldName;
+  TFieldDataLink FLink{[this] { ShowField(); }};
   bool FShowing = false;
 };
 

@@ -8,11 +8,6 @@ namespace toto::widgets {
 using namespace tdb;
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
-  FLink.OnActiveChanged = [this] { ShowField(); };
-  FLink.OnEditingChanged = [this] { ShowField(); };
-  FLink.OnRecordChanged = [this](TField* field) {
-    if (!field || field == Field()) ShowField();
-  };
   FLink.OnUpdateData = [this] {
     if (FUserModified) UpdateRecord();
   };
@@ -33,23 +28,7 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::editingFinished, this, [this] {
     if (FUserModified) GuardDataOperation(this, [&] { UpdateRecord(); });
   });
-  setEnabled(false);
-}
-
-void TDBEdit::SetDataSource(TDataSource* source) {
-  FLink.SetDataSource(source);
   ShowField();
-}
-
-void TDBEdit::SetDataField(const std::string& name) {
-  FFieldName = name;
-  ShowField();
-}
-
-TField* TDBEdit::Field() const {
-  TDataSet* ds = FLink.DataSet();
-  if (!FLink.Active() || FFieldName.empty()) return nullptr;
-  return ds->FindField(FFieldName);
 }
 
 void TDBEdit::UpdateRecord() {
@@ -65,7 +44,7 @@ void TDBEdit::ShowField() {
   setEnabled(field != nullptr);
   if (!field) return setText(QString());
   TDataSetState s = FLink.DataSet()->State();
-  setReadOnly(field->ReadOnly || field->Calculated() || !FLink.DataSet()->CanModify());
+  setReadOnly(!FLink.CanModify());
   setText(ToQString(s == dsEdit || s == dsInsert ? field->Text() : field->DisplayText()));
 }
 

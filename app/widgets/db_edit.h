@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <string>
 
-#include "app/widgets/callback_data_link.h"
+#include "app/widgets/field_data_link.h"
 
 namespace toto::widgets {
 
@@ -17,9 +17,9 @@ class TDBEdit : public QLineEdit {
  public:
   explicit TDBEdit(QWidget* parent = nullptr);
 
-  void SetDataSource(tdb::TDataSource* source);
-  void SetDataField(const std::string& name);
-  tdb::TField* Field() const;
+  void SetDataSource(tdb::TDataSource* source) { FLink.SetDataSource(source); }
+  void SetDataField(const std::string& name) { FLink.SetDataField(name); }
+  tdb::TField* Field() const { return FLink.Field(); }
   bool UserModified() const { return FUserModified; }
   // Writes the text into the field now (the dataset must be editing).
   void UpdateRecord();
@@ -30,8 +30,7 @@ class TDBEdit : public QLineEdit {
  private:
   void ShowField();
 
-  TCallbackDataLink FLink;
-  std::string FFieldName;
+  TFieldDataLink FLink{[this] { ShowField(); }};
   bool FUserModified = false;
 };
 

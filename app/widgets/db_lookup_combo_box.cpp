@@ -11,27 +11,14 @@ using namespace tdb;
 
 TDBLookupComboBox::TDBLookupComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
-  FLink.OnActiveChanged = [this] { ShowField(); };
-  FLink.OnEditingChanged = [this] { ShowField(); };
-  FLink.OnRecordChanged = [this](TField* field) {
-    if (!field || field == Field()) ShowField();
-  };
   FListLink.OnActiveChanged = [this] { ReadList(); };
   FListLink.OnDataSetChanged = [this] { ReadList(); };
   FListLink.OnScrolled = [] {};  // moving in the list dataset changes no item
   FListLink.OnRecordChanged = [](TField*) {};
   connect(this, &QComboBox::activated, this, &TDBLookupComboBox::Choose);
-  setEnabled(false);
+  ShowField();
 }
 
-void TDBLookupComboBox::SetDataSource(TDataSource* source) {
-  FLink.SetDataSource(source);
-  ShowField();
-}
-void TDBLookupComboBox::SetDataField(const std::string& name) {
-  FDataField = name;
-  ShowField();
-}
 void TDBLookupComboBox::SetListSource(TDataSource* source) {
   FListLink.SetDataSource(source);
   ReadList();
@@ -43,11 +30,6 @@ void TDBLookupComboBox::SetKeyField(const std::string& name) {
 void TDBLookupComboBox::SetListField(const std::string& name) {
   FListField = name;
   ReadList();
-}
-
-TField* TDBLookupComboBox::Field() const {
-  if (!FLink.Active() || FDataField.empty()) return nullptr;
-  return FLink.DataSet()->FindField(FDataField);
 }
 
 void TDBLookupComboBox::ReadList() {
@@ -79,7 +61,7 @@ void TDBLookupComboBox::ReadList() {
 void TDBLookupComboBox::ShowField() {
   FShowing = true;
   TField* field = Field();
-  setEnabled(field != nullptr && !field->ReadOnly && FLink.DataSet()->CanModify());
+  setEnabled(FLink.CanModify());
   int item = -1;
   if (field && !field->IsNull()) {
     TFieldValue value = field->AsVariant();
@@ -97,14 +79,7 @@ void TDBLookupComboBox::ShowField() {
 
 void TDBLookupComboBox::Choose(int item) {
   if (FShowing || item < 0 || item >= static_cast<int>(FKeys.size())) return;
-  TField* field = Field();
-  TDataSet* ds = FLink.DataSet();
-  if (!field) return;
-  bool ok = GuardDataOperation(this, [&] {
-    if (ds->State() == dsBrowse) ds->Edit();
-    field->SetAsVariant(FKeys[item]);
-  });
-  if (!ok) ShowField();
+  FLink.EditAndWrite(this, [&](TField& f) { f.SetAsVariant(FKeys[item]); });
 }
 
 void TDBLookupComboBox::hidePopup() {

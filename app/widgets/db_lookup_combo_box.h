@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/widgets/callback_data_link.h"
+#include "app/widgets/field_data_link.h"
 
 namespace toto::widgets {
 
@@ -19,12 +19,12 @@ class TDBLookupComboBox : public QComboBox {
  public:
   explicit TDBLookupComboBox(QWidget* parent = nullptr);
 
-  void SetDataSource(tdb::TDataSource* source);
-  void SetDataField(const std::string& name);
+  void SetDataSource(tdb::TDataSource* source) { FLink.SetDataSource(source); }
+  void SetDataField(const std::string& name) { FLink.SetDataField(name); }
   void SetListSource(tdb::TDataSource* source);
   void SetKeyField(const std::string& name);
   void SetListField(const std::string& name);
-  tdb::TField* Field() const;
+  tdb::TField* Field() const { return FLink.Field(); }
 
   void hidePopup() override;
 
@@ -40,8 +40,9 @@ class TDBLookupComboBox : public QComboBox {
   void ShowField();
   void Choose(int item);
 
-  TCallbackDataLink FLink, FListLink;
-  std::string FDataField, FKeyField, FListField;
+  TFieldDataLink FLink{[this] { ShowField(); }};
+  TCallbackDataLink FListLink;
+  std::string FKeyField, FListField;
   std::vector<tdb::TFieldValue> FKeys;  // key of each item
   bool FShowing = false;
 };

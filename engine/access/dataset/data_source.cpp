@@ -8,41 +8,46 @@
 
 namespace tdb {
 
+template <class T>
+static void EraseValue(std::vector<T*>& list, T* value) {
+  list.erase(std::remove(list.begin(), list.end(), value), list.end());
+}
+
+// Walks from a data source to its dataset, to that dataset's own data source (master or
+// parameter source), and so on; true when the walk meets `source` or `dataSet`. A chain
+// that turns back on itself ends the walk.
+bool LinkChainReaches(const TDataSource* start, const TDataSource* source, const TDataSet* dataSet) {
+  std::vector<const TDataSet*> seen;
+  for (const TDataSource* s = start; s; s = s->DataSet() ? s->DataSet()->GetDataSource() : nullptr) {
+    if (s == source) return true;
+    const TDataSet* ds = s->DataSet();
+    if (!ds) return false;
+    if (ds == dataSet) return true;
+    if (std::find(seen.begin(), seen.end(), ds) != seen.end()) return false;
+    seen.push_back(ds);
+  }
+  return false;
+}
+
 // TDataSource.
 
 TDataSource::~TDataSource() {
-  if (FDataSet) {
-    auto& list = FDataSet->FDataSources;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    FDataSet = nullptr;
-  }
+  if (FDataSet) EraseValue(FDataSet->FDataSources, this);
+  FDataSet = nullptr;
   for (TDataLink* link : std::vector<TDataLink*>(FLinks)) {
     link->FDataSource = nullptr;
     link->UpdateActive();
   }
 }
 
-// dataSet reads from this source, directly or through its masters' sources.
 bool TDataSource::IsLinkedTo(const TDataSet* dataSet) const {
-  std::vector<const TDataSet*> seen;
-  while (dataSet) {
-    const TDataSource* source = dataSet->GetDataSource();
-    if (!source) return false;
-    if (source == this) return true;
-    if (std::find(seen.begin(), seen.end(), dataSet) != seen.end()) return false;
-    seen.push_back(dataSet);
-    dataSet = source->DataSet();
-  }
-  return false;
+  return dataSet && LinkChainReaches(dataSet->GetDataSource(), this, nullptr);
 }
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {
   if (dataSet == FDataSet) return;
   if (IsLinkedTo(dataSet)) throw EDatabaseError(framework_message::kCircularDataLink);
-  if (FDataSet) {
-    auto& list = FDataSet->FDataSources;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  }
+  if (FDataSet) EraseValue(FDataSet->FDataSources, this);
   FDataSet = dataSet;
   if (FDataSet) FDataSet->FDataSources.push_back(this);
   NotifyActiveChange();
@@ -87,18 +92,12 @@ void TDataSource::DataEvent(TDataEvent event, TField* field) {
 // TDataLink.
 
 TDataLink::~TDataLink() {
-  if (FDataSource) {
-    auto& links = FDataSource->FLinks;
-    links.erase(std::remove(links.begin(), links.end(), this), links.end());
-  }
+  if (FDataSource) EraseValue(FDataSource->FLinks, this);
 }
 
 void TDataLink::SetDataSource(TDataSource* source) {
   if (source == FDataSource) return;
-  if (FDataSource) {
-    auto& links = FDataSource->FLinks;
-    links.erase(std::remove(links.begin(), links.end(), this), links.end());
-  }
+  if (FDataSource) EraseValue(FDataSource->FLinks, this);
   FDataSource = source;
   if (FDataSource) FDataSource->FLinks.push_back(this);
   UpdateActive();

@@ -16,6 +16,10 @@ namespace tdb {
 
 class TDataLink;
 
+// Whether the chain source -> its dataset -> that dataset's data source -> … starting at
+// `start` meets `source` or `dataSet`.
+bool LinkChainReaches(const TDataSource* start, const TDataSource* source, const TDataSet* dataSet);
+
 class TDataSource {
  public:
   TDataSource() = default;

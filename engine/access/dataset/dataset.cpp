@@ -163,41 +163,33 @@ void TDataSet::PrepareBuffer(TRecordBuffer& buffer) {
   for (std::size_t i = FFieldDefs.size(); i < buffer.Values.size(); ++i) buffer.Values[i] = {};
 }
 
+template <class F>
+void TDataSet::InTempState(TDataSetState state, TRecordBuffer& buffer, F&& handler) {
+  struct Restore {
+    TDataSet& ds;
+    TDataSetState state;
+    TRecordBuffer* temp;
+    ~Restore() {
+      ds.FState = state;
+      ds.FTempBuffer = temp;
+    }
+  } restore{*this, FState, FTempBuffer};
+  FState = state;
+  FTempBuffer = &buffer;
+  handler();
+}
+
 // Runs OnCalcFields for a buffer in the temporary state dsCalcFields; the calculated
 // cells start out null.
 void TDataSet::CalculateFields(TRecordBuffer& buffer) {
   if (!OnCalcFields || FSlotCount == static_cast<int>(FFieldDefs.size())) return;
   for (std::size_t i = FFieldDefs.size(); i < buffer.Values.size(); ++i) buffer.Values[i] = {};
-  TDataSetState saved = FState;
-  TRecordBuffer* savedTemp = FTempBuffer;
-  FState = dsCalcFields;
-  FTempBuffer = &buffer;
-  try {
-    OnCalcFields(*this);
-  } catch (...) {
-    FState = saved;
-    FTempBuffer = savedTemp;
-    throw;
-  }
-  FState = saved;
-  FTempBuffer = savedTemp;
+  InTempState(dsCalcFields, buffer, [&] { OnCalcFields(*this); });
 }
 
 bool TDataSet::AcceptRecord(TRecordBuffer& buffer) {
   bool accept = true;
-  TDataSetState saved = FState;
-  TRecordBuffer* savedTemp = FTempBuffer;
-  FState = dsFilter;
-  FTempBuffer = &buffer;
-  try {
-    FOnFilterRecord(*this, accept);
-  } catch (...) {
-    FState = saved;
-    FTempBuffer = savedTemp;
-    throw;
-  }
-  FState = saved;
-  FTempBuffer = savedTemp;
+  InTempState(dsFilter, buffer, [&] { FOnFilterRecord(*this, accept); });
   return accept;
 }
 
@@ -235,21 +227,36 @@ void TDataSet::Resync() {
     FBof = FEof = false;
     return;
   }
-  ResyncLast();
+  FetchFromEnd();
+  FBof = FEof = !FHasRecord;
 }
 
-void TDataSet::ResyncLast() {
+void TDataSet::FetchFromStart() {
+  TRecordBuffer b;
+  InternalFirst();
+  if (Fetch(b, gmNext) == grOK) {
+    FActive = std::move(b);
+    FHasRecord = true;
+    FEof = false;
+  } else {
+    ClearActive();
+    FEof = true;
+  }
+  FBof = true;
+}
+
+void TDataSet::FetchFromEnd() {
   TRecordBuffer b;
   InternalLast();
   if (Fetch(b, gmPrior) == grOK) {
     FActive = std::move(b);
     FHasRecord = true;
     FBof = false;
-    FEof = false;
-    return;
+  } else {
+    ClearActive();
+    FBof = true;
   }
-  ClearActive();
-  FBof = FEof = true;
+  FEof = true;
 }
 
 // Opening and closing.
@@ -268,17 +275,7 @@ void TDataSet::Open() {
     InternalOpen();
     BindFields();
     FFilteredCount = -1;
-    ClearActive();
-    InternalFirst();
-    TRecordBuffer b;
-    if (Fetch(b, gmNext) == grOK) {
-      FActive = std::move(b);
-      FHasRecord = true;
-      FEof = false;
-    } else {
-      FEof = true;
-    }
-    FBof = true;
+    FetchFromStart();
   } catch (...) {
     FState = dsInactive;
     try {
@@ -340,16 +337,7 @@ void TDataSet::SetOnFilterRecord(TFilterRecordEvent handler) {
 }
 
 bool TDataSet::IsLinkedTo(const TDataSource* source) const {
-  std::vector<const TDataSet*> seen;
-  while (source) {
-    const TDataSet* ds = source->DataSet();
-    if (!ds) return false;
-    if (ds == this) return true;
-    if (std::find(seen.begin(), seen.end(), ds) != seen.end()) return false;
-    seen.push_back(ds);
-    source = ds->GetDataSource();
-  }
-  return false;
+  return LinkChainReaches(source, nullptr, this);
 }
 
 }  // namespace tdb

@@ -204,7 +204,14 @@ class TDataSet {
   bool AcceptRecord(TRecordBuffer& buffer);
   TGetResult Fetch(TRecordBuffer& buffer, TGetMode mode);
   void Resync();
-  void ResyncLast();
+  // From the start (or the end) of the visible set: the first (last) record becomes the
+  // active one, or none; Bof and Eof as after First (Last).
+  void FetchFromStart();
+  void FetchFromEnd();
+  // Runs a handler with the dataset in a temporary state addressing `buffer`.
+  template <class F>
+  void InTempState(TDataSetState state, TRecordBuffer& buffer, F&& handler);
+  void AbortInsert();
   void ClearActive();
   void InitNewRecord();
   void BeginInsertAppend(bool append);

@@ -76,11 +76,7 @@ void TDataSet::BeginInsertAppend(bool append) {
   try {
     Fire(OnNewRecord);
   } catch (...) {
-    InternalCancel(true);
-    FState = dsBrowse;
-    FActive = FBeforeInsert;
-    FHasRecord = FHadRecordBeforeInsert;
-    UpdateCursorPos();
+    AbortInsert();
     throw;
   }
   FState = dsBrowse;
@@ -88,6 +84,16 @@ void TDataSet::BeginInsertAppend(bool append) {
   DataEvent(deDataSetChange);
   Fire(AfterInsert);
   Fire(AfterScroll);
+}
+
+// A new record that could not be started or written: back to the record before it,
+// without events.
+void TDataSet::AbortInsert() {
+  InternalCancel(true);
+  FState = dsBrowse;
+  FActive = FBeforeInsert;
+  FHasRecord = FHadRecordBeforeInsert;
+  UpdateCursorPos();
 }
 
 void TDataSet::Post() {
@@ -121,8 +127,7 @@ void TDataSet::Cancel() {
     Resync();
   } else if (inserting) {
     // After Append, or when there was no active record: on the last record.
-    ResyncLast();
-    if (FHasRecord) FEof = true;
+    FetchFromEnd();
   } else {
     UpdateCursorPos();
     Resync();
@@ -184,12 +189,8 @@ void TDataSet::AppendRecord(const std::vector<TFieldValue>& values) {
     Fire(BeforePost);
     InternalPost(FActive, true);
   } catch (...) {
-    InternalCancel(true);
-    FState = dsBrowse;
     FQuietInsert = false;
-    FActive = FBeforeInsert;
-    FHasRecord = FHadRecordBeforeInsert;
-    UpdateCursorPos();
+    AbortInsert();
     throw;
   }
   FState = dsBrowse;

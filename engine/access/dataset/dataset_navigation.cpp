@@ -16,17 +16,7 @@ void TDataSet::First() {
   CheckActive();
   CheckBrowseMode();
   Fire(BeforeScroll);
-  InternalFirst();
-  TRecordBuffer b;
-  if (Fetch(b, gmNext) == grOK) {
-    FActive = std::move(b);
-    FHasRecord = true;
-    FEof = false;
-  } else {
-    ClearActive();
-    FEof = true;
-  }
-  FBof = true;
+  FetchFromStart();
   DataEvent(deDataSetChange);
   Fire(AfterScroll);
 }
@@ -35,17 +25,7 @@ void TDataSet::Last() {
   CheckActive();
   CheckBrowseMode();
   Fire(BeforeScroll);
-  InternalLast();
-  TRecordBuffer b;
-  if (Fetch(b, gmPrior) == grOK) {
-    FActive = std::move(b);
-    FHasRecord = true;
-    FBof = false;
-  } else {
-    ClearActive();
-    FBof = true;
-  }
-  FEof = true;
+  FetchFromEnd();
   DataEvent(deDataSetChange);
   Fire(AfterScroll);
 }
@@ -286,24 +266,18 @@ void TDataSet::MasterDisabled() {
 void TDataSet::PositionAfterLink(TBookmark keep) {
   Fire(BeforeScroll);
   TRecordBuffer b;
-  bool ok = false;
   if (keep != 0 && BookmarkValid(keep)) {
     InternalGotoBookmark(keep);
-    ok = Fetch(b, gmCurrent) == grOK;
-  }
-  if (!ok) {
-    InternalFirst();
-    ok = Fetch(b, gmNext) == grOK;
-  }
-  if (ok) {
-    FActive = std::move(b);
-    FHasRecord = true;
-    FEof = false;
+    if (Fetch(b, gmCurrent) == grOK) {
+      FActive = std::move(b);
+      FHasRecord = true;
+      FBof = FEof = false;
+    } else {
+      FetchFromStart();
+    }
   } else {
-    ClearActive();
-    FEof = true;
+    FetchFromStart();
   }
-  FBof = true;
   DataEvent(deDataSetChange);
   Fire(AfterScroll);
 }

@@ -28,14 +28,24 @@ class GridTest : public ::testing::Test {
     spiele.AppendRecord({std::int64_t{3}, "Bremen", Null});
     spiele.First();
     source.SetDataSet(&spiele);
-    grid.SetColumns({
-        {.FieldName = "Nr", .Title = "Nr", .Width = 30, .ReadOnly = true},
-        {.FieldName = "Heimmannschaft", .Title = " Heimteam", .Width = 152,
-         .Alignment = Qt::AlignCenter, .TitleAlignment = Qt::AlignCenter},
-        {.FieldName = "Tendenz_1", .Title = "1%", .Width = 50, .Alignment = Qt::AlignCenter,
-         .DisplayFormat = "0.00", .Color = QColor(Qt::darkBlue)},
-        {.Width = 5},
-    });
+    std::vector<TDBGridColumn> columns(4);
+    columns[0].FieldName = "Nr";
+    columns[0].Title = "Nr";
+    columns[0].Width = 30;
+    columns[0].ReadOnly = true;
+    columns[1].FieldName = "Heimmannschaft";
+    columns[1].Title = " Heimteam";
+    columns[1].Width = 152;
+    columns[1].Alignment = Qt::AlignCenter;
+    columns[1].TitleAlignment = Qt::AlignCenter;
+    columns[2].FieldName = "Tendenz_1";
+    columns[2].Title = "1%";
+    columns[2].Width = 50;
+    columns[2].Alignment = Qt::AlignCenter;
+    columns[2].DisplayFormat = "0.00";
+    columns[2].Color = QColor(Qt::darkBlue);
+    columns[3].Width = 5;  // spacer
+    grid.SetColumns(columns);
     grid.SetDataSource(&source);
     grid.resize(260, 120);
     grid.show();
