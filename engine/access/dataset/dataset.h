@@ -214,6 +214,7 @@ class TDataSet {
   void AbortInsert();
   void ClearActive();
   void InitNewRecord();
+  void StartNewRecord(bool append);
   void BeginInsertAppend(bool append);
   void AssignValues(const std::vector<TFieldValue>& values);
   void PositionAfterLink(TBookmark keep);

@@ -47,6 +47,17 @@ void TDataSet::InternalInitRecord(TRecordBuffer& buffer) {
   buffer.Values.assign(buffer.Values.size(), TCellValue{});
 }
 
+// Remembers the active record (for Cancel), starts the new record in the cursor and
+// initialises its buffer.
+void TDataSet::StartNewRecord(bool append) {
+  FBeforeInsert = FActive;
+  FHadRecordBeforeInsert = FHasRecord;
+  UpdateCursorPos();
+  InternalInsert(append);
+  InitNewRecord();
+  FAppending = append;
+}
+
 void TDataSet::InitNewRecord() {
   FActive.Values.assign(FSlotCount, TCellValue{});
   FActive.Bookmark = 0;
@@ -65,12 +76,7 @@ void TDataSet::BeginInsertAppend(bool append) {
   CheckCanModify();
   Fire(BeforeInsert);
   Fire(BeforeScroll);
-  FBeforeInsert = FActive;
-  FHadRecordBeforeInsert = FHasRecord;
-  UpdateCursorPos();
-  InternalInsert(append);
-  InitNewRecord();
-  FAppending = append;
+  StartNewRecord(append);
   if (append) FEof = true;
   FState = dsInsert;  // OnNewRecord may assign fields; the state is announced after it
   try {
@@ -176,12 +182,7 @@ void TDataSet::AppendRecord(const std::vector<TFieldValue>& values) {
   CheckActive();
   CheckBrowseMode();
   CheckCanModify();
-  FBeforeInsert = FActive;
-  FHadRecordBeforeInsert = FHasRecord;
-  UpdateCursorPos();
-  InternalInsert(true);
-  InitNewRecord();
-  FAppending = true;
+  StartNewRecord(true);
   FQuietInsert = true;
   FState = dsInsert;
   try {
