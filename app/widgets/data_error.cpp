@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "app/widgets/text_codec.h"
+#include "engine/access/dataset/abort.h"
 
 namespace toto::widgets {
 namespace {
@@ -15,6 +16,7 @@ TDataErrorHandler& Handler() {
 void SetDataErrorHandler(TDataErrorHandler handler) { Handler() = std::move(handler); }
 
 void ReportDataError(QWidget* control, const std::exception& error) {
+  if (dynamic_cast<const tdb::EAbort*>(&error)) return;  // stopped on purpose, silently
   QString message = MessageToQString(error.what());
   if (Handler()) return Handler()(control, message);
   QMessageBox::critical(control, QString(), message);

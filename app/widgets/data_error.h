@@ -2,7 +2,8 @@
 // How the data-aware controls report a refused operation (a value that does not fit
 // its field, a post the dataset refuses): Qt's event loop must not see exceptions, so
 // the controls catch them and hand the message to one handler. Without a handler set,
-// a modal message box shows it.
+// a modal message box shows it. EAbort (a handler stopped the operation) is not
+// reported.
 #include <QString>
 #include <exception>
 #include <functional>

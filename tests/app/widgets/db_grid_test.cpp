@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "app/widgets/db_grid.h"
+#include "engine/access/dataset/abort.h"
 #include "engine/access/dataset/field_types.h"
 #include "engine/access/dataset/mem_dataset.h"
 #include "tests/app/widgets/widget_fixture.h"
@@ -137,6 +138,23 @@ TEST_F(GridTest, RefusedValueIsReportedAndNothingChanges) {
   EXPECT_EQ(Errors()[0], QString::fromUtf8("'viel' ist kein gültiger Gleitkommawert"));
   EXPECT_DOUBLE_EQ(spiele.FieldByName("Tendenz_1")->AsFloat(), 45.5);
   EXPECT_EQ(Cell(0, 2), "45,50");
+}
+
+TEST_F(GridTest, RefusedPostKeepsTheRowAndAbortIsSilent) {
+  spiele.BeforePost = [](TDataSet& ds) {
+    if (ds.FieldByName("Heimmannschaft")->AsString() == "X") Abort();
+  };
+  EditCell(0, 1, "X");
+  SendKey(&grid, Qt::Key_Down);
+  EXPECT_EQ(spiele.State(), dsEdit);
+  EXPECT_EQ(Nr(), 1);
+  EXPECT_EQ(grid.currentIndex().row(), 0);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(Stored(0, "Heimmannschaft"), "M\xFCnchen");
+  SendKey(&grid, Qt::Key_Escape);
+  EXPECT_EQ(spiele.State(), dsBrowse);
+  SendKey(&grid, Qt::Key_Down);
+  EXPECT_EQ(Nr(), 2);
 }
 
 TEST_F(GridTest, AppendedRecordShowsAsAnExtraRow) {

@@ -2,6 +2,7 @@
 // around calculation and filtering.
 #include <gtest/gtest.h>
 
+#include "engine/access/dataset/abort.h"
 #include "engine/access/dataset/field_types.h"
 #include "engine/access/dataset/framework_messages.h"
 #include "engine/access/errors/access_exceptions.h"
@@ -145,6 +146,23 @@ TEST(DatasetFailure, FailedPostKeepsTheStateAndTheValues) {
   EXPECT_EQ(t.State(), dsBrowse);
   EXPECT_EQ(t.FieldByName("Name")->AsString(), "a");
   EXPECT_EQ(t.StoredCount(), 1u);
+}
+
+TEST_F(DatasetState, BeforeHandlersMayChangeFieldsOrAbort) {
+  t.BeforePost = [](TDataSet& ds) {
+    if (ds.FieldByName("Nr")->AsInteger() < 0) Abort();
+    ds.FieldByName("Name")->SetAsString("gesetzt");
+  };
+  t.Edit();
+  t.FieldByName("Nr")->SetAsInteger(-1);
+  EXPECT_THROW(t.Post(), EAbort);
+  EXPECT_EQ(t.State(), dsEdit);
+  t.FieldByName("Nr")->SetAsInteger(5);
+  t.Post();
+  EXPECT_EQ(t.FieldByName("Name")->AsString(), "gesetzt");
+  t.BeforeEdit = [](TDataSet&) { Abort(); };
+  EXPECT_THROW(t.Edit(), EAbort);
+  EXPECT_EQ(t.State(), dsBrowse);
 }
 
 TEST_F(DatasetState, TemporaryStatesAddressTheirOwnRecord) {
