@@ -326,7 +326,9 @@ void TDataSet::SetFiltered(bool value) {
   if (Active()) CheckBrowseMode();
   FFiltered = value;
   FFilteredCount = -1;
-  if (Active()) First();
+  if (!Active()) return;
+  InternalSetFiltered(value);
+  First();
 }
 
 void TDataSet::SetOnFilterRecord(TFilterRecordEvent handler) {

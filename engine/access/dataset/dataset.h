@@ -173,6 +173,14 @@ class TDataSet {
   // Master/detail: re-execute the link for the master's current record, or drop it.
   virtual void ApplyMasterLink() {}
   virtual void RemoveMasterLink() {}
+  // Filtered was switched on an open dataset (after the pending edit was posted): an
+  // engine dataset switches its engine filter on or off here.
+  virtual void InternalSetFiltered(bool on) { (void)on; }
+
+  // After the visible set or its order changed (link, index, emptying): the record
+  // `keep` becomes active again when it is still visible, else the first record;
+  // BeforeScroll, OnDataChange(nil), AfterScroll.
+  void PositionAfterLink(TBookmark keep);
 
   // For the destructor of a concrete dataset: closes without running the dataset's
   // events (their owners may be gone); data sources still hear the state change.
@@ -217,7 +225,6 @@ class TDataSet {
   void StartNewRecord(bool append);
   void BeginInsertAppend(bool append);
   void AssignValues(const std::vector<TFieldValue>& values);
-  void PositionAfterLink(TBookmark keep);
   std::vector<TField*> FieldList(const std::string& names) const;
 
   // Field access.
