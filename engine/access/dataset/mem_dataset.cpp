@@ -13,8 +13,8 @@ namespace tdb {
 TMemDataSet::TMemDataSet() : FMasterLink(*this) {}
 
 TMemDataSet::~TMemDataSet() {
+  CloseForDestroy();  // first: leaving the master must not run events any more
   FMasterLink.SetDataSource(nullptr);
-  CloseForDestroy();
 }
 
 void TMemDataSet::AddColumn(const std::string& name, TFieldType type, int size, bool required) {
