@@ -1,5 +1,6 @@
 #include "app/widgets/db_grid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -46,8 +47,32 @@ void TDBGrid::FollowDataSet(int row) {
 // The user selected another cell: on another row the dataset follows, posting first.
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
+  if (current.isValid() && (!previous.isValid() || current.column() != previous.column()))
+    emit ColumnEntered(current.column());
   if (FSyncing || !current.isValid() || current.row() == FModel->ActiveRow()) return;
   if (!FModel->GotoRow(current.row())) FollowDataSet(FModel->ActiveRow());
+}
+
+// Focus passing between the grid and its own cell editor is neither entering nor
+// leaving.
+static bool IsInside(const QWidget* grid, const QWidget* w) {
+  return w && (w == grid || grid->isAncestorOf(w));
+}
+
+void TDBGrid::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  if (!FFocused) {
+    FFocused = true;
+    emit Entered();
+  }
+}
+
+void TDBGrid::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
+  if (FFocused && !IsInside(this, QApplication::focusWidget())) {
+    FFocused = false;
+    emit Exited();
+  }
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* event) {

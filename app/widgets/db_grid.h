@@ -3,7 +3,9 @@
 // the dataset's active record and the dataset follows the selected row. Editing a cell
 // writes the field and leaves the dataset in edit state; leaving the row posts (a
 // refused post keeps the row selected and reports the error), Escape cancels the edit
-// (while a cell editor is open, the first Escape only closes it).
+// (while a cell editor is open, the first Escape only closes it). Entered and Exited
+// report the grid gaining and losing the focus (not to its own cell editor),
+// ColumnEntered a move to another column.
 #include <QTableView>
 #include <vector>
 
@@ -22,7 +24,14 @@ class TDBGrid : public QTableView {
   void SetColumns(std::vector<TDBGridColumn> columns);
   TDBGridModel* GridModel() const { return FModel; }
 
+ signals:
+  void Entered();
+  void Exited();
+  void ColumnEntered(int column);
+
  protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -32,6 +41,7 @@ class TDBGrid : public QTableView {
 
   TDBGridModel* FModel;
   bool FSyncing = false;
+  bool FFocused = false;
 };
 
 }  // namespace toto::widgets

@@ -98,6 +98,12 @@ TEST_F(GridTest, ShowsRecordsColumnsAndConvertedText) {
   EXPECT_EQ(Nr(), 1);
   SendKey(&grid, Qt::Key_Down);
   EXPECT_EQ(Nr(), 2);
+  // Moving to another column is reported.
+  std::vector<int> entered;
+  QObject::connect(&grid, &TDBGrid::ColumnEntered, [&](int c) { entered.push_back(c); });
+  grid.setCurrentIndex(grid.model()->index(1, 2));
+  grid.setCurrentIndex(grid.model()->index(0, 2));
+  EXPECT_EQ(entered, std::vector<int>{2});
   // A data source without dataset shows nothing.
   TDataSource dummy;
   grid.SetDataSource(&dummy);
