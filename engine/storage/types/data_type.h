@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/types/arithmetic_operator.h"
 #include "engine/storage/types/date_time.h"
 #include "engine/storage/types/type_codes.h"
 
@@ -119,6 +120,19 @@ class TTdbDataType {
   // families and through text; other pairs raise engine error 44 ("A->B").
   void Assign(std::uint8_t* field, const TTdbDataType& sourceType,
               const std::uint8_t* source) const;
+
+  // --- Arithmetic (type_arithmetic.cpp; rules in arithmetic_operator.h) -----------------
+  // The type of `op` applied to a value of this type (aoNegate), or to a value of this
+  // type and one of `other`; raises for operands the operator does not take.
+  const TTdbDataType* GetResultDataType(TTdbArithmeticOp op) const;
+  const TTdbDataType* GetResultDataTypeWith(TTdbArithmeticOp op,
+                                            const TTdbDataType& other) const;
+  // Computes into `result`, a field of the type the two operations above gave.
+  void CalculateWith(TTdbArithmeticOp op, const std::uint8_t* field,
+                     const TTdbDataType& resultType, std::uint8_t* result) const;
+  void CalculateWith(TTdbArithmeticOp op, const std::uint8_t* field,
+                     const TTdbDataType& otherType, const std::uint8_t* other,
+                     const TTdbDataType& resultType, std::uint8_t* result) const;
 
  protected:
   TTdbDataType(std::int16_t code, std::int16_t level, bool nullable, bool hasNullByte)

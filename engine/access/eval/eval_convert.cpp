@@ -1,0 +1,46 @@
+#include "engine/access/eval/eval_convert.h"
+
+#include <cmath>
+
+#include "engine/access/sql/sql_date_literal.h"
+#include "engine/storage/types/win1252.h"
+
+namespace tdb {
+
+bool IsStringType(const TTdbDataType& type) { return type.GetSuperType() == TTdbSuperType::String; }
+bool IsWholeType(const TTdbDataType& type) { return type.GetSuperType() == TTdbSuperType::Integer; }
+bool IsNumberType(const TTdbDataType& type) {
+  return IsWholeType(type) || type.GetSuperType() == TTdbSuperType::Float;
+}
+bool IsNullType(const TTdbDataType& type) { return type.GetSuperType() == TTdbSuperType::Null; }
+
+const TTdbDataType* ExpressionType(const TTdbDataType* type) {
+  if (IsNullType(*type) || (type->GetNullable() && type->GetLevel() == 6)) return type;
+  return type->GetNullableType(true)->GetLevelType(6);
+}
+
+void ConvertText(const std::u16string& text, TTdbDataValue& target) {
+  const TTdbDataType& t = target.Type();
+  if (t.GetColumnType() == ctDate) {
+    const TSqlDate d = ReadSqlDate(text);
+    if (d.IsNull) return target.SetNull();
+    return target.SetDate({d.Year, d.Month, d.Day});
+  }
+  if (IsStringType(t)) return target.SetWideString(text);
+  target.ConvertFromString(WideToAnsi(text));
+}
+
+void ConvertValue(const TTdbDataValue& source, TTdbDataValue& target) {
+  if (source.IsNull()) return target.SetNull();
+  const TTdbDataType& s = source.Type();
+  const TTdbDataType& t = target.Type();
+  if (IsStringType(s) && !IsStringType(t) && t.GetSuperType() != TTdbSuperType::Binary)
+    return ConvertText(source.GetWideString(), target);
+  if (s.GetSuperType() == TTdbSuperType::Float && IsWholeType(t)) {
+    const double v = std::trunc(source.GetDouble());
+    return target.SetDouble(v);
+  }
+  target.Assign(source);
+}
+
+}  // namespace tdb
