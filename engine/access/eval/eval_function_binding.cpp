@@ -246,9 +246,7 @@ TEvalNodePtr MakeDataFunction(const TTdbDataFunctionCall& f, Args a, TEvalContex
       return Call(SameString(a), f.FFunction == D::dfLeftStr ? FnLeftStr : FnRightStr,
                   std::move(a), ctx);
     case D::dfFillStr:
-      NeedString(a, 0);
-      NeedWhole(a, 1);
-      return Call(LongString(a), FnFill, std::move(a), ctx);
+      break;  // the standard FILLSTR of the same name is always found first
     case D::dfHexStr:
       NeedAllWhole(a);
       return Call(StringResult(false, 255), FnHexStr, std::move(a), ctx);

@@ -75,7 +75,6 @@ void FnPos(TCallNode&, const TCallArgs&);
 void FnScan(TCallNode&, const TCallArgs&);
 void FnLeftStr(TCallNode&, const TCallArgs&);
 void FnRightStr(TCallNode&, const TCallArgs&);
-void FnFill(TCallNode&, const TCallArgs&);
 void FnHexStr(TCallNode&, const TCallArgs&);
 // Numbers (eval_numeric_functions.cpp).
 void FnAbs(TCallNode&, const TCallArgs&);

@@ -196,20 +196,14 @@ void FnStr(TCallNode& c, const TCallArgs& a) {
   if (text.size() > 255) OutsideRange(text);
   U s = Ascii(text);
   const std::size_t dot = std::min(s.find(u'.'), s.size());
-  if (n > 5) {
-    const char16_t sep = CharArg(a, 5, n, 0);
-    const std::size_t digitsFrom = s[0] == u'-' ? 1 : 0;
-    if (sep != 0)
-      for (std::size_t p = dot; p > digitsFrom + 3;) {
-        p -= 3;
-        s.insert(p, 1, sep);
-      }
-  }
-  if (n > 4) {
-    const char16_t sep = CharArg(a, 4, n, u'.');
-    const std::size_t d = s.find(u'.');
-    if (d != U::npos) s[d] = sep;
-  }
+  if (n > 4 && dot < s.size()) s[dot] = CharArg(a, 4, n, u'.');
+  const char16_t thousands = n > 5 ? CharArg(a, 5, n, 0) : 0;
+  const std::size_t digitsFrom = !s.empty() && s[0] == u'-' ? 1 : 0;
+  if (thousands != 0)
+    for (std::size_t p = dot; p > digitsFrom + 3;) {
+      p -= 3;
+      s.insert(p, 1, thousands);
+    }
   const char16_t fill = CharArg(a, 3, n, u' ');
   if (static_cast<std::int64_t>(s.size()) < width)
     s.insert(0, static_cast<std::size_t>(width) - s.size(), fill);
@@ -251,18 +245,6 @@ void FnRightStr(TCallNode& c, const TCallArgs& a) {
   const U s = Text(a, 0);
   const std::int64_t n = std::clamp<std::int64_t>(Whole(a, 1), 0, static_cast<std::int64_t>(s.size()));
   SetText(c, s.substr(s.size() - static_cast<std::size_t>(n)));
-}
-
-// FillStr(s, n): s repeated and cut to n characters.
-void FnFill(TCallNode& c, const TCallArgs& a) {
-  const U s = Text(a, 0);
-  const std::int64_t n = Whole(a, 1);
-  if (n <= 0 || s.empty()) return SetText(c, U());
-  CheckLength(c, n);
-  U out;
-  while (static_cast<std::int64_t>(out.size()) < n) out += s;
-  out.resize(static_cast<std::size_t>(n));
-  SetText(c, out);
 }
 
 // HexStr(n [, digits]): capital hexadecimal digits of n (two's complement for a

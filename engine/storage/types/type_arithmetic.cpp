@@ -94,10 +94,12 @@ TTdbDate DateOfDayCount(std::int64_t n) {
   return {year, month, day};
 }
 
+// A day count and time of day into a Date or TimeStamp; `moved` tells by how much the
+// value was moved, for the message when the result lies outside the valid dates.
 void StoreDayCount(__int128 n, std::int64_t ticks, const TTdbDataType& type,
-                   std::uint8_t* result) {
+                   std::uint8_t* result, const std::string& moved) {
   if (n < FirstDay() || n > LastDay())
-    OutOfRange(Int128Text(n - FirstDay() + 1) + " days", type, "0001-01-01", "9999-12-31");
+    OutOfRange(moved + " days", type, "0001-01-01", "9999-12-31");
   const TTdbDate d = DateOfDayCount(static_cast<std::int64_t>(n));
   if (type.GetColumnType() == ctDate) type.SetDate(result, d);
   else type.SetTimeStamp(result, {d, ticks});
@@ -107,11 +109,12 @@ std::int64_t DayCountOf(const TTdbDataType& t, const std::uint8_t* f) {
   return DayCount(PackDate(t.GetTimeStamp(f).Date));
 }
 
-// Days (with fraction) of a Date or TimeStamp.
-double DaysOf(const TTdbDataType& t, const std::uint8_t* f) {
+constexpr std::int64_t kMsPerDay = kTicksPerDay / kTicksPerMillisecond;
+
+// Milliseconds since the start of day 0 of a Date or TimeStamp.
+__int128 MillisecondsOf(const TTdbDataType& t, const std::uint8_t* f) {
   const TTdbTimeStamp ts = t.GetTimeStamp(f);
-  return static_cast<double>(DayCount(PackDate(ts.Date))) +
-         static_cast<double>(ts.Ticks) / static_cast<double>(kTicksPerDay);
+  return static_cast<__int128>(DayCount(PackDate(ts.Date))) * kMsPerDay + ts.Ticks / kTicksPerMillisecond;
 }
 
 }  // namespace
@@ -226,21 +229,22 @@ void TTdbDataType::CalculateWith(TTdbArithmeticOp op, const std::uint8_t* field,
     const std::uint8_t* numField = leftDate ? other : field;
     const int sign = op == Op::aoSubtract ? -1 : 1;
     if (IsWhole(numType)) {
-      const TTdbTimeStamp ts = dateType.GetTimeStamp(dateField);
-      return StoreDayCount(DayCountOf(dateType, dateField) +
-                               sign * static_cast<__int128>(numType.GetInteger(numField)),
-                           ts.Ticks, resultType, result);
+      const __int128 days = sign * static_cast<__int128>(numType.GetInteger(numField));
+      return StoreDayCount(DayCountOf(dateType, dateField) + days,
+                           dateType.GetTimeStamp(dateField).Ticks, resultType, result,
+                           Int128Text(days));
     }
-    const double days = DaysOf(dateType, dateField) + sign * numType.GetDouble(numField);
-    if (!(days > -1e15 && days < 1e15)) OutOfRange(DoubleText(days) + " days", resultType, "0001-01-01", "9999-12-31");
-    const double whole = std::floor(days);
-    const auto ticks = static_cast<std::int64_t>(std::llround((days - whole) * kTicksPerDay / kTicksPerMillisecond)) *
-                       kTicksPerMillisecond;
-    return StoreDayCount(static_cast<__int128>(whole), std::min(ticks, kTicksPerDay - kTicksPerMillisecond),
-                         resultType, result);
+    const double days = sign * numType.GetDouble(numField);
+    // Beyond 4 million days every result lies outside the valid dates.
+    if (!(days > -4e6 && days < 4e6)) OutOfRange(DoubleText(days) + " days", resultType, "0001-01-01", "9999-12-31");
+    const __int128 ms = MillisecondsOf(dateType, dateField) + std::llround(days * kMsPerDay);
+    const __int128 day = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
+    return StoreDayCount(day, static_cast<std::int64_t>(ms - day * kMsPerDay) * kTicksPerMillisecond,
+                         resultType, result, DoubleText(days));
   } else if ((a == ST::Date || a == ST::TimeStamp) && (b == ST::Date || b == ST::TimeStamp)) {
     if (r == ST::Integer) return StoreWhole(DayCountOf(*this, field) - DayCountOf(otherType, other), resultType, result);
-    return StoreDouble(DaysOf(*this, field) - DaysOf(otherType, other), resultType, result);
+    const __int128 ms = MillisecondsOf(*this, field) - MillisecondsOf(otherType, other);
+    return StoreDouble(static_cast<double>(ms) / kMsPerDay, resultType, result);
   } else if (a == ST::Time) {
     const __int128 x = GetTime(field) / kTicksPerMillisecond;
     if (b == ST::Time) return StoreWhole(x - otherType.GetTime(other) / kTicksPerMillisecond, resultType, result);
