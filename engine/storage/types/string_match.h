@@ -5,8 +5,8 @@
 // the collation finds the one-character strings equal (so the engine's own collation
 // matches without regard to case, and "ü" only with "ü" or "Ü").
 //
-// The match runs in time proportional to text length × pattern length at worst: each
-// "%" keeps only the latest place to resume from.
+// The match takes time proportional to text length × pattern length / 64 whatever the
+// pattern: no backtracking.
 #include <string_view>
 
 namespace tdb {

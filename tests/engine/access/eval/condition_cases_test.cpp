@@ -215,8 +215,8 @@ TEST(Condition, FiltersRowsWithChangingParameter) {
   EXPECT_EQ(accepted(), "");
 }
 
-// The matcher keeps one resume point per "%", so a pattern built to make naive
-// backtracking explode finishes at once.
+// LIKE runs without backtracking: patterns built to make a backtracking matcher
+// explode, and the longest text against the longest pattern, finish at once.
 TEST(Condition, LikeWithManyWildcardsStaysLinear) {
   EvalFixture f;
   const std::string text(5000, 'a');
@@ -225,6 +225,8 @@ TEST(Condition, LikeWithManyWildcardsStaysLinear) {
   pattern += "%b";
   EXPECT_EQ(f.Truth("'" + text + "' LIKE '" + pattern + "'"), "FALSE");
   EXPECT_EQ(f.Truth("'" + text + "b' LIKE '" + pattern + "'"), "TRUE");
+  EXPECT_EQ(f.Truth("NTIMES('a', 32000) LIKE NTIMES('%a', 16000) || '%b'"), "FALSE");
+  EXPECT_EQ(f.Truth("NTIMES('ab', 16000) LIKE NTIMES('%_', 16000) || '%'"), "TRUE");
 }
 
 }  // namespace
