@@ -185,6 +185,8 @@ TEvalNodePtr TEvalBinder::BindFunction(const TTdbFunction& f) {
       if (slot < 0) throw ETdbEngine(64, {Arg(WideToUtf8(s->FTableName))});
       return std::make_unique<TColumnNode>(*FContext.Columns, slot, FContext.Columns->ColumnType(slot));
     }
+    // A function written without parentheses has no arguments, also when it needs some.
+    if (static_cast<int>(f.FArguments.size()) < s->Info().Least) throw ETdbEngine(177);
     if (f.FArguments.size() > kMaxCallArguments) throw ETdbEngine(41);
     for (const auto& a : f.FArguments) args.push_back(BindExpression(*a));
     if (s->FFunction == TSqlStdFunctionId::sfCast) {
@@ -196,6 +198,7 @@ TEvalNodePtr TEvalBinder::BindFunction(const TTdbFunction& f) {
     return MakeStdFunction(*s, std::move(args), FContext);
   }
   const auto& d = static_cast<const TTdbDataFunctionCall&>(f);
+  if (static_cast<int>(f.FArguments.size()) < d.Info().Least) throw ETdbEngine(177);
   if (f.FArguments.size() > kMaxCallArguments) throw ETdbEngine(41);
   for (const auto& a : f.FArguments) args.push_back(BindExpression(*a));
   return MakeDataFunction(d, std::move(args), FContext);

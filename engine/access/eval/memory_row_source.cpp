@@ -25,11 +25,9 @@ std::size_t TTdbMemoryTable::AddRow() {
   return FRows.size() - 1;
 }
 
-TTdbDataValue TTdbMemoryTable::Cell(std::size_t row, int slot) {
+TTdbMemoryTable::TCell TTdbMemoryTable::Cell(std::size_t row, int slot) {
   const TColumn& c = FColumns.at(static_cast<std::size_t>(slot));
-  TTdbDataValue v;
-  v.SetReference(c.Type, FRows.at(row).data() + c.Offset);
-  return v;
+  return TCell(c.Type, FRows.at(row).data() + c.Offset);
 }
 
 int TTdbMemoryTable::FindColumn(std::u16string_view table, std::u16string_view column) const {

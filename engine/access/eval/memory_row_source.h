@@ -19,8 +19,19 @@ class TTdbMemoryTable final : public TTdbColumnSource {
   // its number from 0.
   std::size_t AddRow();
   std::size_t RowCount() const { return FRows.size(); }
-  // A value referring to a column of a row, for filling it in.
-  TTdbDataValue Cell(std::size_t row, int slot);
+  // A value referring to a column of a row, for filling it in:
+  // table.Cell(0, slot)->SetInteger(7).
+  class TCell {
+   public:
+    TCell(const TTdbDataType* type, std::uint8_t* field) { FValue.SetReference(type, field); }
+    TCell(const TCell&) = delete;
+    TCell& operator=(const TCell&) = delete;
+    TTdbDataValue* operator->() { return &FValue; }
+
+   private:
+    TTdbDataValue FValue;
+  };
+  TCell Cell(std::size_t row, int slot);
   void SetCurrentRow(std::size_t row) { FCurrent = row; }
 
   int FindColumn(std::u16string_view table, std::u16string_view column) const override;

@@ -193,8 +193,8 @@ TEST(Condition, FiltersRowsWithChangingParameter) {
   const char* names[] = {"Maier", "meyer", "Huber", "M\xFCller", nullptr};
   for (int i = 0; i < 5; ++i) {
     table.AddRow();
-    table.Cell(static_cast<std::size_t>(i), nr).SetInteger(i + 1);
-    if (names[i]) table.Cell(static_cast<std::size_t>(i), name).SetAnsiString(names[i]);
+    table.Cell(static_cast<std::size_t>(i), nr)->SetInteger(i + 1);
+    if (names[i]) table.Cell(static_cast<std::size_t>(i), name)->SetAnsiString(names[i]);
   }
   TTdbParameterList params;
   TTdbDataValue& min = params.Add(u"Min", GetDataType(ctInteger, true, 6));

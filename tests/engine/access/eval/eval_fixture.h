@@ -42,21 +42,21 @@ class EvalFixture {
     FUI = FTable.FindColumn(u"U", u"I");
 
     FTable.AddRow();
-    FTable.Cell(0, FI).SetInteger(7);
-    FTable.Cell(0, FS).SetInteger(-3);
-    FTable.Cell(0, FB).SetInteger(INT64_MAX);
-    FTable.Cell(0, FF).SetDouble(2.5);
-    FTable.Cell(0, FName).SetAnsiString("M\xFCller");
-    FTable.Cell(0, FDe).SetAnsiString("\xC4pfel");
-    FTable.Cell(0, FCs).SetAnsiString("\xC4pfel");
-    FTable.Cell(0, FAi).SetAnsiString("\xC4pfel");
-    FTable.Cell(0, FW).SetWideString(u"\u03A9mega");
-    FTable.Cell(0, FD).SetDate({2020, 3, 7});
-    FTable.Cell(0, FT).SetTime(((12 * 60 + 30) * 60 + 15) * kTicksPerSecond + 250 * kTicksPerMillisecond);
-    FTable.Cell(0, FTS).SetTimeStamp({{2020, 3, 7}, (12 * 60 + 30) * kTicksPerMinute});
-    FTable.Cell(0, FFlag).SetInteger(1);
-    FTable.Cell(0, FId).SetInteger(42);
-    FTable.Cell(0, FUI).SetInteger(100);
+    FTable.Cell(0, FI)->SetInteger(7);
+    FTable.Cell(0, FS)->SetInteger(-3);
+    FTable.Cell(0, FB)->SetInteger(INT64_MAX);
+    FTable.Cell(0, FF)->SetDouble(2.5);
+    FTable.Cell(0, FName)->SetAnsiString("M\xFCller");
+    FTable.Cell(0, FDe)->SetAnsiString("\xC4pfel");
+    FTable.Cell(0, FCs)->SetAnsiString("\xC4pfel");
+    FTable.Cell(0, FAi)->SetAnsiString("\xC4pfel");
+    FTable.Cell(0, FW)->SetWideString(u"\u03A9mega");
+    FTable.Cell(0, FD)->SetDate({2020, 3, 7});
+    FTable.Cell(0, FT)->SetTime(((12 * 60 + 30) * 60 + 15) * kTicksPerSecond + 250 * kTicksPerMillisecond);
+    FTable.Cell(0, FTS)->SetTimeStamp({{2020, 3, 7}, (12 * 60 + 30) * kTicksPerMinute});
+    FTable.Cell(0, FFlag)->SetInteger(1);
+    FTable.Cell(0, FId)->SetInteger(42);
+    FTable.Cell(0, FUI)->SetInteger(100);
     FTable.AddRow();  // all NULL
     FTable.SetCurrentRow(0);
 

@@ -237,6 +237,8 @@ const EvalCase kStandardFunctions[] = {
     {"CAST(N AS VARCHAR(3))", "VARCHAR(3) NULL"},
     {"CAST(NULL AS DATE)", "Date NULL"},
     {"CAST('a' AS VARCHAR(3) COLLATE nonsense_XX)", "#138 Collation \"nonsense_XX\" does not exist"},
+    {"ABS + 1", "#177 Not enough arguments given for procedure call"},
+    {"UPPER", "#177 Not enough arguments given for procedure call"},
     {"COUNT(I)", "#82 The command \"COUNT\" must not be used here"},
     {"SUM(I) + 1", "#82 The command \"SUM\" must not be used here"},
     {"CURRENTRECORDID(T)", "RecordId 42"},
