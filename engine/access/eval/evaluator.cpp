@@ -25,22 +25,30 @@ std::unique_ptr<TTdbBoundCondition> BindCondition(const TTdbSearchCondition& con
   return TEvalBinder::MakeCondition(condition, scope);
 }
 
-std::unique_ptr<TTdbBoundExpression> CompileExpression(const std::u16string& text,
-                                                       const TTdbEvalScope& scope) {
+namespace {
+
+// Parses the text as one lone tree (the whole text) and binds it.
+template <typename Tree, typename Bound>
+std::unique_ptr<Bound> ParseAndBind(const std::u16string& text, const TTdbEvalScope& scope,
+                                    std::unique_ptr<Tree> (TSqlParser::*parse)(),
+                                    std::unique_ptr<Bound> (*bind)(const Tree&, const TTdbEvalScope&)) {
   TSqlParser parser(text);
   parser.InitParsing(nullptr);
-  auto tree = parser.ParseExpression();
+  std::unique_ptr<Tree> tree = (parser.*parse)();
   parser.ParseEnd();
-  return BindExpression(*tree, scope);
+  return bind(*tree, scope);
+}
+
+}  // namespace
+
+std::unique_ptr<TTdbBoundExpression> CompileExpression(const std::u16string& text,
+                                                       const TTdbEvalScope& scope) {
+  return ParseAndBind(text, scope, &TSqlParser::ParseExpression, &BindExpression);
 }
 
 std::unique_ptr<TTdbBoundCondition> CompileCondition(const std::u16string& text,
                                                      const TTdbEvalScope& scope) {
-  TSqlParser parser(text);
-  parser.InitParsing(nullptr);
-  auto tree = parser.ParseCondition();
-  parser.ParseEnd();
-  return BindCondition(*tree, scope);
+  return ParseAndBind(text, scope, &TSqlParser::ParseCondition, &BindCondition);
 }
 
 }  // namespace tdb
