@@ -16,7 +16,10 @@ bool IsNullType(const TTdbDataType& type) { return type.GetSuperType() == TTdbSu
 
 const TTdbDataType* ExpressionType(const TTdbDataType* type) {
   if (IsNullType(*type) || (type->GetNullable() && type->GetLevel() == 6)) return type;
-  return type->GetNullableType(true)->GetLevelType(6);
+  const TTdbDataType* t = type->GetNullableType(true)->GetLevelType(6);
+  // RecordId is never nullable; its values fit an Integer.
+  if (!t->GetNullable() && IsWholeType(*t)) return GetDataType(ctInteger, true, 6);
+  return t;
 }
 
 void ConvertText(const std::u16string& text, TTdbDataValue& target) {

@@ -6,7 +6,8 @@
 
 namespace tdb {
 
-// The type an expression value of `type` is held in: nullable, level 6.
+// The type an expression value of `type` is held in: nullable, level 6 (a RecordId
+// as Integer).
 const TTdbDataType* ExpressionType(const TTdbDataType* type);
 
 // Assigns `source` to `target` (of another type): NULL stays NULL; a string becomes a

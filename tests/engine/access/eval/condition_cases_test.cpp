@@ -92,6 +92,8 @@ const EvalCase kComparisons[] = {
     {"I = 'x'", "#46 \"x\" is not a valid number"},
     {"F = '2.5'", "TRUE"},
     {"Flag = 'True'", "TRUE"},
+    {"Id = '42'", "TRUE"},
+    {"Id = ''", "UNKNOWN"},
     {"SUM(I) > 1", "#82 The command \"SUM\" must not be used here"},
     {"EXISTS (SELECT * FROM x)", "#187 This feature is not supported: subqueries"},
     {"CONTAINS(Name, 'x')", "#187 This feature is not supported: CONTAINS"},

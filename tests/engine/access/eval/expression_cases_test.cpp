@@ -252,6 +252,7 @@ const EvalCase kStandardFunctions[] = {
     {"CASE D WHEN '07.03.2020' THEN 'yes' END", "VARCHAR(3) yes"},
     {"CASE WHEN I > 5 THEN 1 ELSE 'x' END", "#44 Type mismatch: Integer->VARCHAR(1)"},
     {"CASE WHEN I > 5 THEN NULL ELSE D END", "Date NULL"},
+    {"CASE WHEN I > 9 THEN Id END", "Integer NULL"},
 };
 INSTANTIATE_TEST_SUITE_P(StandardFunctions, ExpressionCase, ::testing::ValuesIn(kStandardFunctions));
 
