@@ -1,8 +1,11 @@
 #include "engine/access/eval/eval_convert.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/access/sql/sql_date_literal.h"
+#include "engine/storage/errors/exceptions.h"
+#include "engine/storage/types/integer_type.h"
 #include "engine/storage/types/win1252.h"
 
 namespace tdb {
@@ -41,6 +44,15 @@ void ConvertValue(const TTdbDataValue& source, TTdbDataValue& target) {
     return ConvertText(source.GetWideString(), target);
   if (s.GetSuperType() == TTdbSuperType::Float && IsWholeType(t)) {
     const double v = std::trunc(source.GetDouble());
+    const auto& whole = static_cast<const TTdbIntegerType&>(t);
+    // 2^63 itself is above every 64-bit value although it equals the maximum as a double.
+    if (!(v >= static_cast<double>(whole.Minimum()) && v <= static_cast<double>(whole.Maximum()) &&
+          v < 9.2233720368547758e18)) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.15g", v);
+      throw ETdbEngine(81, {Arg(text), Arg(t.GetSqlName()), Arg(std::to_string(whole.Minimum())),
+                            Arg(std::to_string(whole.Maximum()))});
+    }
     return target.SetDouble(v);
   }
   target.Assign(source);

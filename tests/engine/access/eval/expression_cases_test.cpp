@@ -226,6 +226,9 @@ const EvalCase kStandardFunctions[] = {
     {"EXTRACT(YEAR FROM T)", "#135 Cannot perform the operation on this data type."},
     {"CAST('5' AS INTEGER)", "Integer 5"},
     {"CAST(2.7 AS INTEGER)", "Integer 2"},
+    {"CAST(-2.7 AS BYTE)", "#81 Value -2 of type Byte exceeds the allowed range from 0 to 255"},
+    {"CAST(1e30 AS BIGINT)", "#81 Value 1e+30 of type BigInt exceeds the allowed range from "
+                             "-9223372036854775808 to 9223372036854775807"},
     {"CAST(I AS VARCHAR(5))", "VARCHAR(5) 7"},
     {"CAST('07.03.2020' AS DATE)", "Date 2020-03-07"},
     {"CAST(D AS VARCHAR(10))", "VARCHAR(10) 2020-03-07"},
