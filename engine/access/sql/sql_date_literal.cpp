@@ -35,8 +35,6 @@ bool SplitParts(const std::u16string& text, char16_t separator, int values[3], i
 
 }  // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 TSqlDate ReadSqlDate(const std::u16string& text) {
   TSqlDate date;
   if (text.empty()) {

@@ -4,6 +4,8 @@
 // A one- or two-digit year below 30 is 20xx, else 19xx.
 #include <string>
 
+#include "engine/storage/types/date_time.h"  // IsLeapYear
+
 namespace tdb {
 
 struct TSqlDate {
@@ -16,7 +18,5 @@ struct TSqlDate {
 // The date of a text; engine error 137 ("\"%s\" is not a valid date") for a text that
 // is no date by these rules.
 TSqlDate ReadSqlDate(const std::u16string& text);
-
-bool IsLeapYear(int year);
 
 }  // namespace tdb

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/storage/types/arithmetic_operator.h"
 #include "engine/storage/types/date_time.h"
 #include "engine/storage/types/type_codes.h"
 
@@ -34,10 +35,6 @@ using TTdbGuid = std::array<std::uint8_t, 16>;
 // An instance of a class of the engine's procedural language. No column type holds
 // one; the type objects only refuse them.
 class TTdbObject;
-
-// Arithmetic of expressions: the binary operators + (also || on strings), -, *, /,
-// DIV, MOD, and the sign; Add and Negate are the unary forms.
-enum class TTdbCalcOperation { Add, Subtract, Multiply, Divide, IntDivide, Modulo, Negate };
 
 // Families of types that compare and convert among themselves.
 enum class TTdbSuperType { Null, Integer, Float, String, Date, Time, TimeStamp, Guid, Memo,
@@ -135,25 +132,18 @@ class TTdbDataType {
   void Assign(std::uint8_t* field, const TTdbDataType& sourceType,
               const std::uint8_t* source) const;
 
-  // --- Calculation -------------------------------------------------------------------
-  // Which operands fit (a NULL operand gives NULL; the untyped NULL gives the null
-  // type):
-  //   whole numbers  + - * DIV MOD → BigInt (overflow: engine error 81), / → Float
-  //   numbers with a Float         + - * /    → Float
-  //   strings (Char, String, wide) + → the concatenation, a String (wide when either
-  //                                  is wide) as long as both maxima together
-  //   Date ± whole number (days), whole number + Date → Date; Date − Date → Integer
-  //   sign (unary + and −) on a number → BigInt or Float
-  // A division by zero raises engine error 178. Other pairs raise "Cannot perform this
-  // operation on these data types.", other unary operands "Cannot perform the
-  // operation on this data type." (engine error 135).
-  const TTdbDataType* GetResultDataType(TTdbCalcOperation op) const;
-  const TTdbDataType* GetResultDataTypeWith(TTdbCalcOperation op, const TTdbDataType& other) const;
-  // result, a field of GetResultDataType(op): op field.
-  void CalculateWith(TTdbCalcOperation op, const std::uint8_t* field, std::uint8_t* result) const;
-  // result, a field of GetResultDataTypeWith(op, otherType): field op other.
-  void CalculateWith(TTdbCalcOperation op, const std::uint8_t* field, const TTdbDataType& otherType,
-                     const std::uint8_t* other, std::uint8_t* result) const;
+  // --- Arithmetic (type_arithmetic.cpp; rules in arithmetic_operator.h) -----------------
+  // The type of `op` applied to a value of this type (aoNegate), or to a value of this
+  // type and one of `other`; raises for operands the operator does not take.
+  const TTdbDataType* GetResultDataType(TTdbArithmeticOp op) const;
+  const TTdbDataType* GetResultDataTypeWith(TTdbArithmeticOp op,
+                                            const TTdbDataType& other) const;
+  // Computes into `result`, a field of the type the two operations above gave.
+  void CalculateWith(TTdbArithmeticOp op, const std::uint8_t* field,
+                     const TTdbDataType& resultType, std::uint8_t* result) const;
+  void CalculateWith(TTdbArithmeticOp op, const std::uint8_t* field,
+                     const TTdbDataType& otherType, const std::uint8_t* other,
+                     const TTdbDataType& resultType, std::uint8_t* result) const;
 
  protected:
   TTdbDataType(std::int16_t code, std::int16_t level, bool nullable, bool hasNullByte)

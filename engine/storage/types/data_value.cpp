@@ -39,15 +39,17 @@ void TTdbDataValue::SetReference(TTdbDataValue& other) {
 
 void TTdbDataValue::DoneValue() { Own(FDataType, nullptr); }
 
-TTdbDataValue TTdbDataValue::CalculateWith(TTdbCalcOperation op) const {
-  TTdbDataValue result(FDataType->GetResultDataType(op));
-  FDataType->CalculateWith(op, FField, result.FField);
+TTdbDataValue TTdbDataValue::CalculateWith(TTdbArithmeticOp op) const {
+  const TTdbDataType* type = FDataType->GetResultDataType(op);
+  TTdbDataValue result(type);
+  FDataType->CalculateWith(op, FField, *type, result.FField);
   return result;
 }
 
-TTdbDataValue TTdbDataValue::CalculateWith(TTdbCalcOperation op, const TTdbDataValue& other) const {
-  TTdbDataValue result(FDataType->GetResultDataTypeWith(op, other.Type()));
-  FDataType->CalculateWith(op, FField, other.Type(), other.FField, result.FField);
+TTdbDataValue TTdbDataValue::CalculateWith(TTdbArithmeticOp op, const TTdbDataValue& other) const {
+  const TTdbDataType* type = FDataType->GetResultDataTypeWith(op, other.Type());
+  TTdbDataValue result(type);
+  FDataType->CalculateWith(op, FField, other.Type(), other.FField, *type, result.FField);
   return result;
 }
 

@@ -69,8 +69,8 @@ class TTdbDataValue {
   }
   // A new value of the result type: op this, and this op other (rules at
   // TTdbDataType::GetResultDataTypeWith).
-  TTdbDataValue CalculateWith(TTdbCalcOperation op) const;
-  TTdbDataValue CalculateWith(TTdbCalcOperation op, const TTdbDataValue& other) const;
+  TTdbDataValue CalculateWith(TTdbArithmeticOp op) const;
+  TTdbDataValue CalculateWith(TTdbArithmeticOp op, const TTdbDataValue& other) const;
   // 0 when either is NULL, else 1 smaller, 2 equal, 3 greater.
   int CompareTo(const TTdbDataValue& other) const {
     return FDataType->CompareTo(FField, other.Type(), other.Field());

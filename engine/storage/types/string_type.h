@@ -8,6 +8,8 @@
 // fields hold the 32-bit number of the first block in the memo or blob file (0
 // empty); their text is the business of those files, so the field is read and written
 // as an integer.
+#include <string_view>
+
 #include "engine/storage/types/collation.h"
 #include "engine/storage/types/data_type.h"
 
@@ -33,6 +35,9 @@ class TTdbStringType : public TTdbDataType {
   // characters after the current length are the collation's greatest character, up
   // to the maximum length. Used for the upper end of prefix ranges.
   virtual void SetMaximumFill(std::uint8_t* field) const = 0;
+  // Whether the value matches a LIKE pattern under the type's collation (string_match.h);
+  // NULL matches nothing.
+  bool Matches(const std::uint8_t* field, std::u16string_view pattern, int escape) const;
   void SetMaximum(std::uint8_t* field) const override;
   void SetMinimum(std::uint8_t* field) const override;
 

@@ -16,7 +16,17 @@
 namespace tdb {
 namespace {
 
-using Op = TTdbCalcOperation;
+// The operators under short names for the tables below.
+struct OpNames {
+  static constexpr auto Add = TTdbArithmeticOp::aoAdd;
+  static constexpr auto Subtract = TTdbArithmeticOp::aoSubtract;
+  static constexpr auto Multiply = TTdbArithmeticOp::aoMultiply;
+  static constexpr auto Divide = TTdbArithmeticOp::aoDivide;
+  static constexpr auto IntDivide = TTdbArithmeticOp::aoIntDivide;
+  static constexpr auto Modulo = TTdbArithmeticOp::aoModulo;
+  static constexpr auto Negate = TTdbArithmeticOp::aoNegate;
+};
+using Op = TTdbArithmeticOp;
 using test::EngineCode;
 using test::EngineMessage;
 
@@ -86,39 +96,41 @@ TEST(EngineTexts, CalculationResultTypesAndOperandsThatDoNotFit) {
     const TTdbDataType* b;
     std::string result;  // SQL name of the result type, or the message
   } binary[] = {
-      {Small(), Op::Add, Int(), "BigInt"},
-      {Int(), Op::Modulo, Bool(), "BigInt"},
-      {Int(), Op::Divide, Int(), "DOUBLE"},
-      {Dbl(), Op::Multiply, Small(), "DOUBLE"},
-      {Str(5), Op::Add, Str(7), "VARCHAR(12)"},
-      {Chr(), Op::Add, Str(3), "VARCHAR(4)"},
-      {Str(30000), Op::Add, Str(30000), "VARCHAR(32764)"},
-      {Str(5), Op::Add, Wide(7), "VARWCHAR(12)"},
-      {Date(), Op::Add, Int(), "Date"},
-      {Int(), Op::Add, Date(), "Date"},
-      {Date(), Op::Subtract, Small(), "Date"},
-      {Date(), Op::Subtract, Date(), "Integer"},
-      {GetNullType(), Op::Add, Str(3), "<null type>"},
-      {Int(), Op::Multiply, GetNullType(), "<null type>"},
-      {Str(5), Op::Add, Int(), these},
-      {Int(), Op::Add, Str(5), these},
-      {Str(5), Op::Subtract, Str(5), these},
-      {Wide(5), Op::Multiply, Wide(5), these},
-      {Memo(), Op::Add, Str(5), these},
-      {Dbl(), Op::IntDivide, Int(), these},
-      {Int(), Op::Modulo, Dbl(), these},
-      {Date(), Op::Add, Date(), these},
-      {Date(), Op::Multiply, Int(), these},
-      {Int(), Op::Subtract, Date(), these},
-      {Date(), Op::Add, Dbl(), these},
-      {Time(), Op::Add, Int(), these},
-      {Stamp(), Op::Subtract, Stamp(), these},
-      {Guid(), Op::Add, Guid(), these},
-      {Blob(), Op::Add, Int(), these},
-      {Bin(), Op::Add, Bin(), these},
-      {Enum(), Op::Add, Int(), these},
-      {Rel(), Op::Add, Int(), these},
-      {Int(), Op::Negate, Int(), these},
+      {Small(), OpNames::Add, Int(), "Integer"},
+      {Int(), OpNames::Modulo, Bool(), "Integer"},
+      {Big(), OpNames::Add, Small(), "BigInt"},
+      {Int(), OpNames::Divide, Int(), "DOUBLE"},
+      {Dbl(), OpNames::Multiply, Small(), "DOUBLE"},
+      {Str(5), OpNames::Add, Str(7), "VARCHAR(12)"},
+      {Chr(), OpNames::Add, Str(3), "VARCHAR(4)"},
+      {Str(30000), OpNames::Add, Str(30000), "VARCHAR(32764)"},
+      {Str(5), OpNames::Add, Wide(7), "VARWCHAR(12)"},
+      {Date(), OpNames::Add, Int(), "Date"},
+      {Int(), OpNames::Add, Date(), "Date"},
+      {Date(), OpNames::Subtract, Small(), "Date"},
+      {Date(), OpNames::Subtract, Date(), "Integer"},
+      {GetNullType(), OpNames::Add, Str(3), "<null type>"},
+      {Int(), OpNames::Multiply, GetNullType(), "<null type>"},
+      {Str(5), OpNames::Add, Int(), these},
+      {Int(), OpNames::Add, Str(5), these},
+      {Str(5), OpNames::Subtract, Str(5), these},
+      {Wide(5), OpNames::Multiply, Wide(5), these},
+      {Memo(), OpNames::Add, Str(5), these},
+      {Dbl(), OpNames::IntDivide, Int(), "BigInt"},
+      {Int(), OpNames::Modulo, Dbl(), "DOUBLE"},
+      {Date(), OpNames::Add, Date(), these},
+      {Date(), OpNames::Multiply, Int(), these},
+      {Int(), OpNames::Subtract, Date(), these},
+      {Date(), OpNames::Add, Dbl(), these},
+      {Time(), OpNames::Add, Int(), "Time"},
+      {Stamp(), OpNames::Subtract, Stamp(), "DOUBLE"},
+      {Time(), OpNames::Add, Dbl(), these},
+      {Guid(), OpNames::Add, Guid(), these},
+      {Blob(), OpNames::Add, Int(), these},
+      {Bin(), OpNames::Add, Bin(), these},
+      {Enum(), OpNames::Add, Int(), these},
+      {Rel(), OpNames::Add, Int(), these},
+      {Int(), OpNames::Negate, Int(), these},
   };
   for (const auto& c : binary) {
     SCOPED_TRACE(c.a->GetSqlName() + " op " + std::to_string(int(c.op)) + " " + c.b->GetSqlName());
@@ -136,11 +148,11 @@ TEST(EngineTexts, CalculationResultTypesAndOperandsThatDoNotFit) {
     Op op;
     std::string result;
   } unary[] = {
-      {Small(), Op::Negate, "BigInt"}, {Dbl(), Op::Negate, "DOUBLE"},   {Int(), Op::Add, "BigInt"},
-      {GetNullType(), Op::Negate, "<null type>"},
-      {Str(5), Op::Negate, thisType},  {Chr(), Op::Negate, thisType},   {Date(), Op::Negate, thisType},
-      {Stamp(), Op::Negate, thisType}, {Guid(), Op::Negate, thisType},  {Memo(), Op::Add, thisType},
-      {Enum(), Op::Negate, thisType},  {Int(), Op::Multiply, thisType}, {Dbl(), Op::Divide, thisType},
+      {Small(), OpNames::Negate, "Integer"}, {Dbl(), OpNames::Negate, "DOUBLE"},   {Int(), OpNames::Add, "Integer"},
+      {GetNullType(), OpNames::Negate, "<null type>"},
+      {Str(5), OpNames::Negate, thisType},  {Chr(), OpNames::Negate, thisType},   {Date(), OpNames::Negate, thisType},
+      {Stamp(), OpNames::Negate, thisType}, {Guid(), OpNames::Negate, thisType},  {Memo(), OpNames::Add, thisType},
+      {Enum(), OpNames::Negate, thisType},  {Int(), OpNames::Multiply, thisType}, {Dbl(), OpNames::Divide, thisType},
   };
   for (const auto& c : unary) {
     SCOPED_TRACE(c.a->GetSqlName() + " unary " + std::to_string(int(c.op)));
@@ -187,41 +199,41 @@ TEST(EngineTexts, CalculatedValues) {
     std::string text;  // ConvertToString of the result; "" NULL
     int error;         // engine error raised instead, 0 none
   } cases[] = {
-      {"7 + 5 (SmallInt)", [] { return IntValue(7, Small()).CalculateWith(Op::Add, IntValue(5, Small())); }, "12", 0},
-      {"7 DIV 2", [] { return IntValue(7).CalculateWith(Op::IntDivide, IntValue(2)); }, "3", 0},
-      {"-7 DIV 2", [] { return IntValue(-7).CalculateWith(Op::IntDivide, IntValue(2)); }, "-3", 0},
-      {"-7 MOD 3", [] { return IntValue(-7).CalculateWith(Op::Modulo, IntValue(3)); }, "-1", 0},
-      {"min MOD -1", [] { return IntValue(kMin).CalculateWith(Op::Modulo, IntValue(-1)); }, "0", 0},
-      {"7 / 2", [] { return IntValue(7).CalculateWith(Op::Divide, IntValue(2)); }, "3.5", 0},
-      {"2.5 * 4", [] { return DoubleValue(2.5).CalculateWith(Op::Multiply, IntValue(4)); }, "10", 0},
-      {"-(5)", [] { return IntValue(5, Small()).CalculateWith(Op::Negate); }, "-5", 0},
-      {"-(1.5)", [] { return DoubleValue(1.5).CalculateWith(Op::Negate); }, "-1.5", 0},
-      {"max + 1", [] { return IntValue(kMax).CalculateWith(Op::Add, IntValue(1)); }, "", 81},
-      {"min - 1", [] { return IntValue(kMin).CalculateWith(Op::Subtract, IntValue(1)); }, "", 81},
-      {"max * 2", [] { return IntValue(kMax).CalculateWith(Op::Multiply, IntValue(2)); }, "", 81},
-      {"min DIV -1", [] { return IntValue(kMin).CalculateWith(Op::IntDivide, IntValue(-1)); }, "", 81},
-      {"-(min)", [] { return IntValue(kMin).CalculateWith(Op::Negate); }, "", 81},
-      {"1 DIV 0", [] { return IntValue(1).CalculateWith(Op::IntDivide, IntValue(0)); }, "", 178},
-      {"1 MOD 0", [] { return IntValue(1).CalculateWith(Op::Modulo, IntValue(0)); }, "", 178},
-      {"1 / 0", [] { return IntValue(1).CalculateWith(Op::Divide, IntValue(0)); }, "", 178},
-      {"1.5 / 0.0", [] { return DoubleValue(1.5).CalculateWith(Op::Divide, DoubleValue(0)); }, "", 178},
-      {"'ab' + 'cd'", [] { return StrValue("ab").CalculateWith(Op::Add, StrValue("cd")); }, "abcd", 0},
-      {"NULL + 'cd'", [] { return TTdbDataValue(Str(3)).CalculateWith(Op::Add, StrValue("cd")); }, "", 0},
-      {"NULL * 3", [] { return TTdbDataValue(Int()).CalculateWith(Op::Multiply, IntValue(3)); }, "", 0},
-      {"-NULL", [] { return TTdbDataValue(Int()).CalculateWith(Op::Negate); }, "", 0},
-      {"1 DIV NULL", [] { return IntValue(1).CalculateWith(Op::IntDivide, TTdbDataValue(Int())); }, "", 0},
-      {"2020-12-24 + 8", [] { return DateValue(2020, 12, 24).CalculateWith(Op::Add, IntValue(8)); }, "2021-01-01", 0},
-      {"3 + 2000-02-27", [] { return IntValue(3).CalculateWith(Op::Add, DateValue(2000, 2, 27)); }, "2000-03-01", 0},
-      {"2000-03-01 - 1", [] { return DateValue(2000, 3, 1).CalculateWith(Op::Subtract, IntValue(1)); }, "2000-02-29", 0},
-      {"1900-03-01 - 1", [] { return DateValue(1900, 3, 1).CalculateWith(Op::Subtract, IntValue(1)); }, "1900-02-28", 0},
+      {"7 + 5 (SmallInt)", [] { return IntValue(7, Small()).CalculateWith(OpNames::Add, IntValue(5, Small())); }, "12", 0},
+      {"7 DIV 2", [] { return IntValue(7).CalculateWith(OpNames::IntDivide, IntValue(2)); }, "3", 0},
+      {"-7 DIV 2", [] { return IntValue(-7).CalculateWith(OpNames::IntDivide, IntValue(2)); }, "-3", 0},
+      {"-7 MOD 3", [] { return IntValue(-7).CalculateWith(OpNames::Modulo, IntValue(3)); }, "-1", 0},
+      {"min MOD -1", [] { return IntValue(kMin).CalculateWith(OpNames::Modulo, IntValue(-1)); }, "0", 0},
+      {"7 / 2", [] { return IntValue(7).CalculateWith(OpNames::Divide, IntValue(2)); }, "3.5", 0},
+      {"2.5 * 4", [] { return DoubleValue(2.5).CalculateWith(OpNames::Multiply, IntValue(4)); }, "10", 0},
+      {"-(5)", [] { return IntValue(5, Small()).CalculateWith(OpNames::Negate); }, "-5", 0},
+      {"-(1.5)", [] { return DoubleValue(1.5).CalculateWith(OpNames::Negate); }, "-1.5", 0},
+      {"max + 1", [] { return IntValue(kMax).CalculateWith(OpNames::Add, IntValue(1)); }, "", 81},
+      {"min - 1", [] { return IntValue(kMin).CalculateWith(OpNames::Subtract, IntValue(1)); }, "", 81},
+      {"max * 2", [] { return IntValue(kMax).CalculateWith(OpNames::Multiply, IntValue(2)); }, "", 81},
+      {"min DIV -1", [] { return IntValue(kMin).CalculateWith(OpNames::IntDivide, IntValue(-1)); }, "", 81},
+      {"-(min)", [] { return IntValue(kMin).CalculateWith(OpNames::Negate); }, "", 81},
+      {"1 DIV 0", [] { return IntValue(1).CalculateWith(OpNames::IntDivide, IntValue(0)); }, "", 178},
+      {"1 MOD 0", [] { return IntValue(1).CalculateWith(OpNames::Modulo, IntValue(0)); }, "", 178},
+      {"1 / 0", [] { return IntValue(1).CalculateWith(OpNames::Divide, IntValue(0)); }, "", 178},
+      {"1.5 / 0.0", [] { return DoubleValue(1.5).CalculateWith(OpNames::Divide, DoubleValue(0)); }, "", 178},
+      {"'ab' + 'cd'", [] { return StrValue("ab").CalculateWith(OpNames::Add, StrValue("cd")); }, "abcd", 0},
+      {"NULL + 'cd'", [] { return TTdbDataValue(Str(3)).CalculateWith(OpNames::Add, StrValue("cd")); }, "", 0},
+      {"NULL * 3", [] { return TTdbDataValue(Int()).CalculateWith(OpNames::Multiply, IntValue(3)); }, "", 0},
+      {"-NULL", [] { return TTdbDataValue(Int()).CalculateWith(OpNames::Negate); }, "", 0},
+      {"1 DIV NULL", [] { return IntValue(1).CalculateWith(OpNames::IntDivide, TTdbDataValue(Int())); }, "", 0},
+      {"2020-12-24 + 8", [] { return DateValue(2020, 12, 24).CalculateWith(OpNames::Add, IntValue(8)); }, "2021-01-01", 0},
+      {"3 + 2000-02-27", [] { return IntValue(3).CalculateWith(OpNames::Add, DateValue(2000, 2, 27)); }, "2000-03-01", 0},
+      {"2000-03-01 - 1", [] { return DateValue(2000, 3, 1).CalculateWith(OpNames::Subtract, IntValue(1)); }, "2000-02-29", 0},
+      {"1900-03-01 - 1", [] { return DateValue(1900, 3, 1).CalculateWith(OpNames::Subtract, IntValue(1)); }, "1900-02-28", 0},
       {"2021-03-01 - 2020-02-28",
-       [] { return DateValue(2021, 3, 1).CalculateWith(Op::Subtract, DateValue(2020, 2, 28)); }, "367", 0},
+       [] { return DateValue(2021, 3, 1).CalculateWith(OpNames::Subtract, DateValue(2020, 2, 28)); }, "367", 0},
       {"0001-01-01 - 9999-12-31",
-       [] { return DateValue(1, 1, 1).CalculateWith(Op::Subtract, DateValue(9999, 12, 31)); }, "-3652058", 0},
-      {"9999-12-31 + 1", [] { return DateValue(9999, 12, 31).CalculateWith(Op::Add, IntValue(1)); }, "", 81},
-      {"0001-01-01 - 1", [] { return DateValue(1, 1, 1).CalculateWith(Op::Subtract, IntValue(1)); }, "", 81},
-      {"date + max", [] { return DateValue(2000, 1, 1).CalculateWith(Op::Add, IntValue(kMax)); }, "", 81},
-      {"date - min", [] { return DateValue(2000, 1, 1).CalculateWith(Op::Subtract, IntValue(kMin)); }, "", 81},
+       [] { return DateValue(1, 1, 1).CalculateWith(OpNames::Subtract, DateValue(9999, 12, 31)); }, "-3652058", 0},
+      {"9999-12-31 + 1", [] { return DateValue(9999, 12, 31).CalculateWith(OpNames::Add, IntValue(1)); }, "", 81},
+      {"0001-01-01 - 1", [] { return DateValue(1, 1, 1).CalculateWith(OpNames::Subtract, IntValue(1)); }, "", 81},
+      {"date + max", [] { return DateValue(2000, 1, 1).CalculateWith(OpNames::Add, IntValue(kMax)); }, "", 81},
+      {"date - min", [] { return DateValue(2000, 1, 1).CalculateWith(OpNames::Subtract, IntValue(kMin)); }, "", 81},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,8 +247,8 @@ TEST(EngineTexts, CalculatedValues) {
   }
   // Every day of a span of years maps back to its date.
   for (std::int64_t n = 0; n < 3 * 366; ++n) {
-    const TTdbDataValue d = DateValue(1999, 1, 1).CalculateWith(Op::Add, IntValue(n));
-    const TTdbDataValue back = d.CalculateWith(Op::Subtract, DateValue(1999, 1, 1));
+    const TTdbDataValue d = DateValue(1999, 1, 1).CalculateWith(OpNames::Add, IntValue(n));
+    const TTdbDataValue back = d.CalculateWith(OpNames::Subtract, DateValue(1999, 1, 1));
     ASSERT_EQ(back.GetInteger(), n) << d.ConvertToString();
   }
 }
