@@ -84,6 +84,9 @@ void TdwCompoundFileImpl::CommitAll() {
     SweepUnused();
     return;
   }
+  // A journal that an earlier attempt made durable but did not finish applying is
+  // finished first: writing the next journal over it would leave neither.
+  if (HasJournal(FHandle)) ReplayJournal(FHandle, FFileName);
   // 2. Data tiles.
   std::vector<TdwJournalTile> journal;
   for (TdwTileSlot* s : modified) {
@@ -114,7 +117,9 @@ void TdwCompoundFileImpl::CommitAll() {
   }
   // 5. The journal goes, and with it the tiles past the end.
   if (!FHandle.Truncate(std::int64_t(newCount) * kTileSize))
-    throw EInOutError(FormatMessage("Cannot set size of compound file %s.", {Arg(FFileName)}),
+    throw EInOutError(FormatMessage("Cannot set size of compound file %s: %s",
+                                    {Arg(FFileName), Arg(platform::SystemErrorMessage(
+                                                         platform::GetLastOSError()))}),
                       platform::GetLastOSError());
   for (TdwTileSlot* s : modified) s->Flags &= std::uint8_t(~fpfModified);
   ForgetTransaction();

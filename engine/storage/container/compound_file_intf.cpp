@@ -164,14 +164,21 @@ void TdwCompoundFileIntf::Close() {
   std::shared_ptr<TdwCompoundFileImpl> impl = FCompoundFileImpl;
   bool last;
   {
+    // The client's handles and locks go first, whatever fails later, so that a
+    // failing commit never leaves the client half closed.
     std::lock_guard<std::recursive_mutex> cs(impl->CriticalSection());
-    for (std::size_t i = 0; i < FFileHandles.size(); ++i)
-      if (FFileHandles[i] != nullptr) CloseFile(static_cast<int>(i) + 32);
+    for (TdwVirtualFile* f : FFileHandles)
+      if (f != nullptr) {
+        --f->FRefCount;
+        impl->Pin(f);
+        impl->Unpin(f);
+      }
     FFileHandles.clear();
     impl->UnregisterClient(FClientHdl);
     FClientHdl = 0;
     FCompoundFileImpl.reset();
     last = impl->ClientCount() == 0;
+    if (!last && !impl->AnyLogicalLock()) impl->ReleaseIdleLock();
   }
   if (last) {
     TdwCompoundFileImpl::RemoveOpen(impl.get());

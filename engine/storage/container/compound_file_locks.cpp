@@ -177,9 +177,17 @@ bool TdwCompoundFileImpl::TakePhysicalRead() {
 bool TdwCompoundFileImpl::TakePhysicalWrite() {
   if (!FExclusive && !LockWriteArea(FHandle)) return false;
   FPhysicalLockType = pltWrite;
-  if (!AfterPhysicalLock()) {
+  try {
+    if (!AfterPhysicalLock()) {
+      ReleasePhysical();
+      return false;
+    }
+    // Which tiles are in use, from the committed state, before anything changes:
+    // the free list is checked against it.
+    if (FUsed.empty() && FMasterFile != nullptr) BuildUsedMap();
+  } catch (...) {
     ReleasePhysical();
-    return false;
+    throw;
   }
   return true;
 }
