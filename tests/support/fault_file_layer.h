@@ -27,7 +27,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <random>
 #include <string>
@@ -60,8 +59,13 @@ class FaultFileLayer : public tdb::platform::FileFaultHook {
     FDead = false;
     FTriggered = false;
     FPending.clear();
-    std::ifstream in(FRawPath, std::ios::binary);
-    FDurable.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(FRawPath, std::ios::binary | std::ios::ate);
+    FDurable.clear();
+    if (in) {
+      FDurable.resize(static_cast<std::size_t>(in.tellg()));
+      in.seekg(0);
+      in.read(FDurable.data(), std::streamsize(FDurable.size()));
+    }
   }
   void Disarm() { Arm(Mode::Count); }
   long Events() const {
