@@ -272,6 +272,9 @@ void TdwCompoundFileImpl::ShrinkAtEnd() {
     const std::int32_t count = TileCount();
     const std::int32_t head = FreeListHead();
     if (count <= 2 || head != count - 1) return;
+    if (std::size_t(head) < FUsed.size() && FUsed[std::size_t(head)] != 0)
+      ThrowCorrupt(FFileName, "the free list holds tile " + std::to_string(head) +
+                                  ", which is in use");
     const std::int32_t next = NextTile(head);
     m.WriteInt(kHdrFreeList, next < 0 ? kNoTile : next);
     m.SetTileCount(count - 1);
