@@ -145,11 +145,13 @@ void TdwCompoundFileImpl::RecoverJournal() {
 std::optional<std::string> TdwCompoundFileImpl::TakeThreadFailure() {
   std::optional<std::string> f;
   f.swap(FThreadFailure);
+  FThreadFailed.store(false, std::memory_order_release);
   return f;
 }
 
 void TdwCompoundFileImpl::SetThreadFailure(const std::string& message) {
   if (!FThreadFailure) FThreadFailure = message;
+  FThreadFailed.store(true, std::memory_order_release);
 }
 
 }  // namespace tdb

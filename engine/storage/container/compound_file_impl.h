@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
 #include <condition_variable>
 #include <optional>
 #include <thread>
@@ -144,6 +145,7 @@ class TdwCompoundFileImpl {
   bool HasUncommitted() const;
   // A failure of the background thread, reported once at the next call.
   std::optional<std::string> TakeThreadFailure();
+  bool HasThreadFailure() const { return FThreadFailed.load(std::memory_order_acquire); }
   void SetThreadFailure(const std::string& message);
 
   // --- Files and directories (compound_file_files.cpp)
@@ -208,6 +210,7 @@ class TdwCompoundFileImpl {
   std::unique_ptr<TdwCompoundFileThread> FCompoundFileThread;
   std::recursive_mutex FCriticalSection;
   std::condition_variable_any FLockReleased;
+  int FLockWaiters = 0;  // threads waiting in WaitForLogical
   TdwTileCache FCache;
   // Since the last commit: tiles allocated (fresh), chains to free at the commit.
   std::vector<std::uint8_t> FFresh;
@@ -218,6 +221,8 @@ class TdwCompoundFileImpl {
   // Tiles in use by some chain; empty until first needed.
   std::vector<std::uint8_t> FUsed;
   std::optional<std::string> FThreadFailure;
+  // Whether FThreadFailure is set, readable without the critical section.
+  std::atomic<bool> FThreadFailed{false};
 };
 
 }  // namespace tdb

@@ -119,6 +119,7 @@ bool TdwCompoundFileIntf::Fail(int code) {
 void TdwCompoundFileIntf::CheckOpen() {
   if (!IsOpen()) ThrowInOut(container_msg::kNotOpen, FFileName);
   // A failure of the background thread is raised at the next call.
+  if (!FCompoundFileImpl->HasThreadFailure()) return;
   std::optional<std::string> failure;
   {
     std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());

@@ -93,7 +93,10 @@ bool TdwCompoundFileImpl::WaitForLogical(std::unique_lock<std::recursive_mutex>&
     if (!conflict) return true;
     // A lock of this very thread never ends while it waits.
     if (ownThread) return false;
-    if (FLockReleased.wait_until(cs, deadline) == std::cv_status::timeout) {
+    ++FLockWaiters;
+    const std::cv_status status = FLockReleased.wait_until(cs, deadline);
+    --FLockWaiters;
+    if (status == std::cv_status::timeout) {
       // One last look below.
       if (std::chrono::steady_clock::now() >= deadline) {
         for (std::size_t i = 0; i < FLocks.size(); ++i) {
@@ -126,7 +129,7 @@ void TdwCompoundFileImpl::EndRead(int clientHdl) {
   TdwClientLocks& l = FLocks.at(clientHdl - 1);
   if (l.Read <= 0) ThrowCompound(container_msg::kEndReadWithout);
   --l.Read;
-  FLockReleased.notify_all();
+  if (FLockWaiters > 0) FLockReleased.notify_all();
 }
 
 bool TdwCompoundFileImpl::BeginWrite(int clientHdl) {
@@ -161,7 +164,7 @@ void TdwCompoundFileImpl::EndWrite(int clientHdl) {
   TdwClientLocks& l = FLocks.at(clientHdl - 1);
   if (l.Write <= 0) ThrowCompound(container_msg::kEndWriteWithout);
   --l.Write;
-  FLockReleased.notify_all();
+  if (FLockWaiters > 0) FLockReleased.notify_all();
 }
 
 bool TdwCompoundFileImpl::TakePhysicalRead() {
