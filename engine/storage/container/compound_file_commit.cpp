@@ -26,13 +26,6 @@
 
 namespace tdb {
 
-namespace {
-[[noreturn]] void SyncFailed(const std::string& fileName) {
-  throw EdwCompoundFileError(
-      FormatMessage("Fatal compound file error: Cannot make %s durable: %s",
-                    {Arg(fileName), Arg(platform::SystemErrorMessage(platform::GetLastOSError()))}));
-}
-}  // namespace
 
 bool TdwCompoundFileImpl::HasUncommitted() const {
   if (!FFreshList.empty() || !FFreeLater.empty()) return true;
@@ -111,9 +104,9 @@ void TdwCompoundFileImpl::CommitAll() {
     WriteJournal(FHandle, FFileName, start, journal, newCount);
     // 4. In place.
     for (const TdwJournalTile& j : journal) WriteTile(j.TileNo, j.Data, j.TileNo);
-    if (!FHandle.Sync()) SyncFailed(FFileName);
+    if (!FHandle.Sync()) ThrowNotDurable(FFileName);
   } else if (!FHandle.Sync()) {
-    SyncFailed(FFileName);
+    ThrowNotDurable(FFileName);
   }
   // 5. The journal goes, and with it the tiles past the end.
   if (!FHandle.Truncate(std::int64_t(newCount) * kTileSize))

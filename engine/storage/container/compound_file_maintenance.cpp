@@ -83,10 +83,7 @@ void TdwCompoundFileIntf::Compress() {
       throw EdwCompoundFileError(FormatMessage(container_msg::kCannotRename, {Arg(bakName)}));
     if (!platform::ReplaceFile(tmpName, FFileName))
       throw EdwCompoundFileError(FormatMessage(container_msg::kCannotRename, {Arg(FFileName)}));
-    if (!platform::SyncDirectory(osDir))
-      throw EdwCompoundFileError(
-          FormatMessage("Fatal compound file error: Cannot make %s durable: %s",
-                        {Arg(osDir), Arg(platform::SystemErrorMessage(platform::GetLastOSError()))}));
+    if (!platform::SyncDirectory(osDir)) ThrowNotDurable(osDir);
     Open();
   } catch (const Exception&) {
     if (copy.IsOpen()) {

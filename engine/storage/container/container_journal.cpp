@@ -49,10 +49,7 @@ void WriteWhole(platform::OsFile& file, std::int32_t tile, const std::uint8_t* d
 }
 
 void SyncOrThrow(platform::OsFile& file, const std::string& fileName) {
-  if (!file.Sync())
-    throw EdwCompoundFileError(
-        FormatMessage("Fatal compound file error: Cannot make %s durable: %s",
-                      {Arg(fileName), Arg(platform::SystemErrorMessage(platform::GetLastOSError()))}));
+  if (!file.Sync()) ThrowNotDurable(fileName);
 }
 
 struct Trailer {

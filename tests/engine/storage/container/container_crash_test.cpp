@@ -179,6 +179,40 @@ void RandomCommit(const std::string& name, std::uint32_t seed) {
 
 class ContainerCrash : public ::testing::Test {
  protected:
+  // A container with "\anchor", "\d" and random files: its state and bytes, the
+  // number of writes RandomCommit(commitSeed) makes on it, and the state after that.
+  struct Base {
+    Snapshot Before, After;
+    std::vector<std::uint8_t> Image;
+    long Writes = 0;
+  };
+  Base MakeBase(std::uint32_t opsSeed, std::uint32_t commitSeed) {
+    Base b;
+    {
+      TdwCompoundFileIntf cf(name);
+      cf.NewFile();
+      cf.Open();
+      EXPECT_TRUE(cf.CreateDir("d"));
+      test::PutFile(cf, "anchor", "a");
+      std::mt19937 rng(opsSeed);
+      RandomOps(cf, rng, 12);
+      cf.Close();
+    }
+    b.Before = ReadContainer(name);
+    b.Image = test::ReadBytes(name);
+    toto::test::FaultFileLayer layer(name);
+    layer.Arm(Mode::Count);
+    try {
+      RandomCommit(name, commitSeed);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << "seed " << commitSeed << ": " << e.what();
+    }
+    b.Writes = layer.Events();
+    layer.Disarm();
+    b.After = ReadContainer(name);
+    EXPECT_TRUE(b.Before != b.After) << "the commit changed nothing";
+    return b;
+  }
   void Restore(const std::vector<std::uint8_t>& image) {
     std::filesystem::remove(dir.File("c.tmp.tdbd"));
     std::filesystem::remove(dir.File("c.bak.tdbd"));
@@ -191,31 +225,12 @@ class ContainerCrash : public ::testing::Test {
 TEST_F(ContainerCrash, RandomCommitsSurviveAPowerCutAtEveryWrite) {
   for (std::uint32_t seed = 1; seed <= 8; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    {
-      TdwCompoundFileIntf cf(name);
-      cf.NewFile();
-      cf.Open();
-      ASSERT_TRUE(cf.CreateDir("d"));
-      test::PutFile(cf, "anchor", "a");
-      std::mt19937 rng(seed * 1000);
-      RandomOps(cf, rng, 12);
-      cf.Close();
-    }
-    const Snapshot before = ReadContainer(name);
-    const auto image = test::ReadBytes(name);
-    long writes;
-    {
-      toto::test::FaultFileLayer layer(name);
-      layer.Arm(Mode::Count);
-      try {
-        RandomCommit(name, seed);
-      } catch (const Exception& e) {
-        FAIL() << "seed " << seed << ": " << e.what();
-      }
-      writes = layer.Events();
-    }
-    const Snapshot after = ReadContainer(name);
-    ASSERT_TRUE(before != after) << "the commit changed nothing";
+    const Base base = MakeBase(seed * 1000, seed);
+    if (HasFailure()) return;
+    const Snapshot& before = base.Before;
+    const Snapshot& after = base.After;
+    const auto& image = base.Image;
+    const long writes = base.Writes;
     ASSERT_GT(writes, 3);
     struct Variant {
       Mode mode;
@@ -249,26 +264,11 @@ TEST_F(ContainerCrash, RandomCommitsSurviveAPowerCutAtEveryWrite) {
 
 TEST_F(ContainerCrash, DiskFullDuringACommitLeavesAConsistentContainer) {
   const std::uint32_t seed = 5;
-  {
-    TdwCompoundFileIntf cf(name);
-    cf.NewFile();
-    cf.Open();
-    ASSERT_TRUE(cf.CreateDir("d"));
-    test::PutFile(cf, "anchor", "a");
-    std::mt19937 rng(77);
-    RandomOps(cf, rng, 12);
-    cf.Close();
-  }
-  const Snapshot before = ReadContainer(name);
-  const auto image = test::ReadBytes(name);
-  long writes;
-  {
-    toto::test::FaultFileLayer layer(name);
-    layer.Arm(Mode::Count);
-    RandomCommit(name, seed);
-    writes = layer.Events();
-  }
-  const Snapshot after = ReadContainer(name);
+  const Base base = MakeBase(77, seed);
+  const Snapshot& before = base.Before;
+  const Snapshot& after = base.After;
+  const auto& image = base.Image;
+  const long writes = base.Writes;
   for (long n = 0; n < writes; ++n) {
     Restore(image);
     toto::test::FaultFileLayer layer(name);
