@@ -127,7 +127,8 @@ bool SyncDirectory(const std::string& dirPath) {
   const std::string dir = dirPath.empty() ? std::string(".") : dirPath;
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    SetErrorForPath(errno, dir);
+    if (errno == ENOENT) SetLastOSError(3);  // a directory that is not there
+    else SetErrorForPath(errno, dir);
     return false;
   }
   FdCloser closer(fd);
