@@ -27,13 +27,6 @@
 namespace tdb {
 
 
-bool TdwCompoundFileImpl::HasUncommitted() const {
-  if (!FFreshList.empty() || !FFreeLater.empty()) return true;
-  for (std::size_t i = 1; i < FVirtualFiles.size(); ++i)
-    if (FVirtualFiles[i] && FVirtualFiles[i]->IsDirty()) return true;
-  return !FCache.Modified().empty();
-}
-
 void TdwCompoundFileImpl::PrepareCommit() {
   // Files before their directories; a directory's own entry may change as its
   // files' entries are written, so passes repeat until nothing changes.

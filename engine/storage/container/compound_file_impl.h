@@ -131,7 +131,7 @@ class TdwCompoundFileImpl {
   // Allocates n tiles behind lastTile (none: negative) and returns them. Tiles come
   // from the free list (checked: a listed tile that is in use is damage) or from
   // growing the container.
-  std::vector<std::int32_t> AllocateTiles(std::int32_t lastTile, std::int64_t n, bool inPlace);
+  std::vector<std::int32_t> AllocateTiles(std::int32_t lastTile, std::int64_t n);
   // Whether a tile was allocated since the last commit (no committed state uses it).
   bool IsFresh(std::int32_t tile) const;
   // Frees a chain at the next commit (to the front of the free list then).
@@ -142,7 +142,6 @@ class TdwCompoundFileImpl {
   // --- Commits (compound_file_commit.cpp)
   // Makes every change durable (see the notes above); nothing to do when clean.
   void CommitAll();
-  bool HasUncommitted() const;
   // A failure of the background thread, reported once at the next call.
   std::optional<std::string> TakeThreadFailure();
   bool HasThreadFailure() const { return FThreadFailed.load(std::memory_order_acquire); }

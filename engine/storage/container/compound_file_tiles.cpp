@@ -208,7 +208,7 @@ void TdwCompoundFileImpl::BuildUsedMap() {
 }
 
 std::vector<std::int32_t> TdwCompoundFileImpl::AllocateTiles(std::int32_t lastTile,
-                                                             std::int64_t n, bool inPlace) {
+                                                             std::int64_t n) {
   TdwMasterFile& m = Master();
   std::vector<std::int32_t> tiles;
   std::int32_t prev = lastTile;
@@ -255,7 +255,6 @@ std::vector<std::int32_t> TdwCompoundFileImpl::AllocateTiles(std::int32_t lastTi
     tiles.push_back(tile);
     prev = tile;
   }
-  (void)inPlace;
   return tiles;
 }
 
@@ -298,7 +297,7 @@ void TdwCompoundFileImpl::ChangeFileSize(TdwVirtualFile& file, std::int64_t newS
   } else if (newTiles > oldTiles) {
     const std::int32_t last = chain.empty() ? kEndOfChain : chain.back();
     // New tiles may be old tiles of deleted files: they read as zeros.
-    for (std::int32_t t : AllocateTiles(last, newTiles - oldTiles, file.InPlace())) {
+    for (std::int32_t t : AllocateTiles(last, newTiles - oldTiles)) {
       chain.push_back(t);
       NewZeroTile(t, file.InPlace());
     }
@@ -314,7 +313,7 @@ void TdwCompoundFileImpl::ChangeFileSize(TdwVirtualFile& file, std::int64_t newS
       const std::int32_t tile = chain[std::size_t(index)];
       std::int32_t target = tile;
       if (!file.InPlace() && !IsFresh(tile)) {
-        target = AllocateTiles(kEndOfChain, 1, false).front();
+        target = AllocateTiles(kEndOfChain, 1).front();
         CopyTile(tile, target);
         const std::int32_t next =
             index + 1 < std::int64_t(chain.size()) ? chain[std::size_t(index + 1)] : kEndOfChain;

@@ -125,7 +125,7 @@ std::int32_t TdwVirtualFile::TileForWrite(std::int64_t index, bool wholeTile) {
   if (index == std::int64_t(FChain.size())) {
     // The file grows by a new tile at its end.
     const std::int32_t last = FChain.empty() ? kEndOfChain : FChain.back();
-    const std::int32_t tile = FCompoundFile.AllocateTiles(last, 1, InPlace()).front();
+    const std::int32_t tile = FCompoundFile.AllocateTiles(last, 1).front();
     FChain.push_back(tile);
     if (FChain.size() == 1) FStartPageNo = tile;
     if (!wholeTile) FCompoundFile.NewZeroTile(tile, InPlace());
@@ -134,7 +134,7 @@ std::int32_t TdwVirtualFile::TileForWrite(std::int64_t index, bool wholeTile) {
   const std::int32_t tile = FChain[std::size_t(index)];
   if (InPlace() || FCompoundFile.IsFresh(tile)) return tile;
   // A committed data tile: its new contents go to a fresh tile in its place.
-  const std::int32_t copy = FCompoundFile.AllocateTiles(kEndOfChain, 1, false).front();
+  const std::int32_t copy = FCompoundFile.AllocateTiles(kEndOfChain, 1).front();
   if (!wholeTile) FCompoundFile.CopyTile(tile, copy);
   const std::int32_t next =
       index + 1 < std::int64_t(FChain.size()) ? FChain[std::size_t(index + 1)] : kEndOfChain;
