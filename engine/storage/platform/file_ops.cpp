@@ -132,22 +132,9 @@ bool SyncDirectory(const std::string& dirPath) {
     return false;
   }
   FdCloser closer(fd);
-  FileFaultHook* hook = CurrentFileFaultHook();
-  if (hook != nullptr) {
-    int err = 0;
-    if (!hook->BeforeSync(fd, err)) {
-      detail::SetErrorFromErrno(err != 0 ? err : EIO);
-      return false;
-    }
-  }
   // Some file systems cannot sync a directory (EINVAL); their renames are durable
   // by other means.
-  if (::fsync(fd) != 0 && errno != EINVAL) {
-    detail::SetErrorFromErrno(errno);
-    return false;
-  }
-  if (hook != nullptr) hook->AfterSync(fd);
-  return true;
+  return detail::SyncFd(fd, true);
 }
 
 bool CreateDirectory(const std::string& path) {

@@ -367,25 +367,33 @@ bool OsFile::Truncate(std::int64_t size) {
   return true;
 }
 
+namespace detail {
+
+bool SyncFd(int fd, bool unsupportedIsDone) {
+  FileFaultHook* hook = CurrentFileFaultHook();
+  if (hook != nullptr) {
+    int err = 0;
+    if (!hook->BeforeSync(fd, err)) {
+      SetErrorFromErrno(err != 0 ? err : EIO);
+      return false;
+    }
+  }
+  if (::fsync(fd) != 0 && !(unsupportedIsDone && errno == EINVAL)) {
+    SetErrorFromErrno(errno);
+    return false;
+  }
+  if (hook != nullptr) hook->AfterSync(fd);
+  return true;
+}
+
+}  // namespace detail
+
 bool OsFile::Sync() {
   if (FFd < 0) {
     SetLastOSError(6);
     return false;
   }
-  FileFaultHook* hook = CurrentFileFaultHook();
-  if (hook != nullptr) {
-    int err = 0;
-    if (!hook->BeforeSync(FFd, err)) {
-      detail::SetErrorFromErrno(err != 0 ? err : EIO);
-      return false;
-    }
-  }
-  if (::fsync(FFd) != 0) {
-    detail::SetErrorFromErrno(errno);
-    return false;
-  }
-  if (hook != nullptr) hook->AfterSync(FFd);
-  return true;
+  return detail::SyncFd(FFd, false);
 }
 
 namespace {
