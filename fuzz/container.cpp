@@ -1,7 +1,9 @@
 // Opens arbitrary bytes as a container and uses everything in it: lists every
-// directory, reads every file, changes a file, and checks the container. Damage
+// directory, reads every file, changes a file (one input in sixteen grows the
+// container past the first tile of its allocation table), and checks the container. Damage
 // must end in the engine's own errors, never in a crash, a hang or another
 // exception.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +50,26 @@ void Walk(tdb::TdwCompoundFileIntf& cf, const std::string& dir, int depth, std::
     for (const std::string& sub : subdirs) Walk(cf, sub, depth + 1, budget);
 }
 
+// Grows the container past the tiles that the first tile of its allocation table
+// can list (1792), so that the table gets further tiles, then gives them back.
+void GrowTable(tdb::TdwCompoundFileIntf& cf, std::uint8_t shape) {
+  const int h = cf.CreateFile("\\grow.tdbt");
+  if (h < 0) return;
+  std::vector<char> piece(64 * 8192, char(shape));
+  try {
+    const std::int64_t total = 1800 * 8192 + std::int64_t(shape) * 97;
+    for (std::int64_t pos = 0; pos < total; pos += std::int64_t(piece.size()))
+      cf.FileWrite(h, piece.data(), std::min<std::int64_t>(std::int64_t(piece.size()), total - pos),
+                   pos);
+    cf.SetFileSize(h, std::int64_t(shape) * 8192 + 5);
+  } catch (const tdb::Exception&) {
+    cf.CloseFile(h);
+    throw;
+  }
+  cf.CloseFile(h);
+  if (shape % 2 == 0) cf.DeleteFile("\\grow.tdbt");
+}
+
 void Change(tdb::TdwCompoundFileIntf& cf) {
   const int h = cf.CreateFile("\\fuzz.tdbt");
   if (h < 0) return;
@@ -87,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cf.PageCount();
     cf.FreePagesCount();
     Change(cf);
+    // One input in sixteen also grows the table beyond its first tile.
+    if (size > 1 && data[0] % 16 == 0) GrowTable(cf, data[1]);
   } catch (const tdb::Exception&) {
   }
   try {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "engine/storage/container/compound_file_intf.h"
 #include "engine/storage/errors/exceptions.h"
@@ -27,20 +26,36 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir.empty() ? "\\" + name : dir + "\\" + name;
 }
 
+// Pieces in which a file is copied in: whole tiles, so that none is read back.
+constexpr std::size_t kImportPiece = 1 << 20;
+
 void ImportFile(TdwCompoundFileIntf& cf, const fs::path& source, const std::string& target) {
   std::ifstream in(source, std::ios::binary);
   if (!in) throw tdb::EInOutError("Cannot read file " + source.string() + ".");
-  std::vector<char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const int h = cf.CreateFile(target);
   if (h < 0)
     throw tdb::EInOutError("Cannot create " + target + " in the container: " +
                            cf.GetErrorMessage(cf.GetLastError()));
-  const std::int64_t n = cf.FileWrite(h, data.data(), std::int64_t(data.size()), 0);
+  // The source is streamed, never held whole in memory.
+  std::vector<char> piece(kImportPiece);
+  std::int64_t total = 0;
+  try {
+    for (;;) {
+      in.read(piece.data(), std::streamsize(piece.size()));
+      const std::int64_t got = in.gcount();
+      if (got > 0 && cf.FileWrite(h, piece.data(), got, total) != got)
+        throw tdb::EInOutError("Cannot write " + target + " in the container.");
+      total += got;
+      if (!in) break;
+    }
+    if (in.bad()) throw tdb::EInOutError("Cannot read file " + source.string() + ".");
+  } catch (const tdb::Exception&) {
+    cf.CloseFile(h);
+    throw;
+  }
   cf.CloseFile(h);
-  if (n != std::int64_t(data.size()))
-    throw tdb::EInOutError("Cannot write " + target + " in the container.");
-  std::printf("imported %s -> %s (%zu bytes)\n", source.string().c_str(), target.c_str(),
-              data.size());
+  std::printf("imported %s -> %s (%lld bytes)\n", source.string().c_str(), target.c_str(),
+              static_cast<long long>(total));
 }
 
 void ImportTree(TdwCompoundFileIntf& cf, const fs::path& source, const std::string& target) {

@@ -1,5 +1,4 @@
-// The virtual-file objects of an open container: path lookup, their life time and
-// committing them all.
+// The virtual-file objects of an open container: path lookup and their life time.
 #include "engine/storage/container/compound_file_impl.h"
 #include "engine/storage/container/container_errors.h"
 #include "engine/storage/container/container_path.h"
@@ -103,28 +102,6 @@ bool TdwCompoundFileImpl::HasOpenFiles() const {
   for (std::size_t i = 2; i < FVirtualFiles.size(); ++i)
     if (FVirtualFiles[i] && FVirtualFiles[i]->FRefCount > 0) return true;
   return false;
-}
-
-void TdwCompoundFileImpl::CommitAll() {
-  // From the last position down to the root directory. Committing a file updates
-  // its entry in its directory, which may have been committed before it in the
-  // same pass; passes repeat until nothing below the master file is dirty (at most
-  // once per directory level).
-  for (;;) {
-    bool any = false;
-    for (std::size_t i = FVirtualFiles.size(); i-- > 1;) {
-      TdwVirtualFile* f = FVirtualFiles[i].get();
-      if (f != nullptr && f->IsDirty()) {
-        f->Commit(false);
-        any = true;
-      }
-    }
-    if (!any) break;
-  }
-  // Committing the others changed the table: the master file goes last, twice.
-  FMasterFile->Commit(false);
-  FMasterFile->Commit(false);
-  SweepUnused();
 }
 
 void TdwCompoundFileImpl::SweepUnused() {

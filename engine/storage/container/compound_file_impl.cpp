@@ -27,7 +27,10 @@ std::vector<std::weak_ptr<TdwCompoundFileImpl>>& OpenList() {
 }  // namespace
 
 TdwCompoundFileImpl::TdwCompoundFileImpl(std::string fileName, bool readOnly, bool exclusive)
-    : FFileName(std::move(fileName)), FReadOnly(readOnly), FExclusive(exclusive) {}
+    : FFileName(std::move(fileName)),
+      FReadOnly(readOnly),
+      FExclusive(exclusive),
+      FCache([this](TdwTileSlot& slot) { WriteTile(slot.TileNo, slot.Data.get(), slot.TileNo); }) {}
 
 TdwCompoundFileImpl::~TdwCompoundFileImpl() {
   if (!IsOpen()) return;
@@ -56,6 +59,7 @@ void TdwCompoundFileImpl::Open() {
   try {
     if (!TakePhysicalRead()) ThrowInOut(container_msg::kCannotLock, FFileName);
     FVirtualFiles.clear();
+    FCache.Clear();
     auto master = std::make_unique<TdwMasterFile>(*this);
     FMasterFile = master.get();
     FVirtualFiles.push_back(std::move(master));
@@ -64,10 +68,12 @@ void TdwCompoundFileImpl::Open() {
     FRootDir = root.get();
     FVirtualFiles.push_back(std::move(root));
     FRootDir->Size();  // checks the root directory's size
+    FDurableCount = TileCount();
     ReleasePhysical();
     FCompoundFileThread = std::make_unique<TdwCompoundFileThread>(*this);
   } catch (...) {
     FVirtualFiles.clear();
+    FCache.Clear();
     FMasterFile = nullptr;
     FRootDir = nullptr;
     FPhysicalLockType = pltNone;
@@ -78,12 +84,12 @@ void TdwCompoundFileImpl::Open() {
 
 void TdwCompoundFileImpl::Close() {
   if (!IsOpen()) return;
-  std::optional<std::string> threadFailure;
   if (FCompoundFileThread) {
-    threadFailure = FCompoundFileThread->Stop();
+    FCompoundFileThread->Stop();
     FCompoundFileThread.reset();
   }
   std::lock_guard<std::recursive_mutex> cs(FCriticalSection);
+  const std::optional<std::string> threadFailure = TakeThreadFailure();
   std::exception_ptr failure;
   try {
     ReleaseIdleLock();
@@ -93,6 +99,11 @@ void TdwCompoundFileImpl::Close() {
   const bool activeLock = FPhysicalLockType != pltNone;
   // The file is closed in any case, so that a failure does not leave it open.
   FVirtualFiles.clear();
+  FCache.Clear();
+  FFreeLater.clear();
+  FFreshList.clear();
+  FFresh.clear();
+  FUsed.clear();
   FMasterFile = nullptr;
   FRootDir = nullptr;
   FPhysicalLockType = pltNone;
@@ -130,23 +141,21 @@ int TdwCompoundFileImpl::RegisterClient() {
   std::lock_guard<std::recursive_mutex> cs(FCriticalSection);
   for (std::size_t i = 0; i < FLocks.size(); ++i)
     if (FLocks[i].Read == -1 && FLocks[i].Write == -1) {
-      FLocks[i] = {0, 0};
+      FLocks[i] = TdwClientLocks{0, 0, {}};
       return static_cast<int>(i) + 1;
     }
   const std::size_t pos = FLocks.size();
   FLocks.resize(pos + 10);
-  FLocks[pos] = {0, 0};
+  FLocks[pos] = TdwClientLocks{0, 0, {}};
   return static_cast<int>(pos) + 1;
 }
 
 void TdwCompoundFileImpl::UnregisterClient(int clientHdl) {
   std::lock_guard<std::recursive_mutex> cs(FCriticalSection);
   if (clientHdl < 1 || clientHdl > static_cast<int>(FLocks.size())) return;
-  TdwClientLocks& l = FLocks[clientHdl - 1];
-  // Logical locks the client still holds keep the critical section entered once
-  // each; leaving it here keeps other threads from waiting forever.
-  for (int i = 0; i < l.Read + l.Write; ++i) FCriticalSection.unlock();
-  l = {-1, -1};
+  // Logical locks the client still holds end with it.
+  FLocks[clientHdl - 1] = TdwClientLocks{};
+  FLockReleased.notify_all();
 }
 
 int TdwCompoundFileImpl::ClientCount() const {

@@ -1,6 +1,7 @@
 #include "engine/storage/container/compound_file_intf.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "engine/storage/container/compound_file_impl.h"
 #include "engine/storage/container/compound_file_logical_lock.h"
@@ -46,7 +47,25 @@ std::string WithoutTrailingDelimiter(std::string path) {
 }
 }  // namespace
 
-TdwCompoundFileIntf::TdwCompoundFileIntf(std::string fileName) : FFileName(std::move(fileName)) {}
+TdwCompoundFileIntf::TdwCompoundFileIntf(std::string fileName)
+    : FFileName(std::move(fileName)), FCacheBudget(kDefaultContainerCacheBytes) {}
+
+std::size_t TdwCompoundFileIntf::CacheBudget() const {
+  return FCompoundFileImpl ? FCompoundFileImpl->CacheBudget() : FCacheBudget;
+}
+
+void TdwCompoundFileIntf::SetCacheBudget(std::size_t bytes) {
+  FCacheBudget = bytes;
+  if (!FCompoundFileImpl) return;
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
+  FCompoundFileImpl->SetCacheBudget(bytes);
+}
+
+std::size_t TdwCompoundFileIntf::CacheBytes() {
+  if (!FCompoundFileImpl) return 0;
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
+  return FCompoundFileImpl->CacheBytes();
+}
 
 TdwCompoundFileIntf::~TdwCompoundFileIntf() {
   if (!IsOpen()) return;
@@ -90,22 +109,26 @@ int TdwCompoundFileIntf::GetPageSize() const {
   return FCompoundFileImpl ? FCompoundFileImpl->FTileSize : kTileSize;
 }
 
-int TdwCompoundFileIntf::GetLastError() {
-  const int code = FLastError;
-  FLastError = 0;
-  return code;
-}
+int TdwCompoundFileIntf::GetLastError() { return FLastError.exchange(0); }
 
 bool TdwCompoundFileIntf::Fail(int code) {
   FLastError = code;
   return false;
 }
 
-void TdwCompoundFileIntf::CheckOpen() const {
+void TdwCompoundFileIntf::CheckOpen() {
   if (!IsOpen()) ThrowInOut(container_msg::kNotOpen, FFileName);
+  // A failure of the background thread is raised at the next call.
+  if (!FCompoundFileImpl->HasThreadFailure()) return;
+  std::optional<std::string> failure;
+  {
+    std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
+    failure = FCompoundFileImpl->TakeThreadFailure();
+  }
+  if (failure) throw EdwCompoundFileError(*failure);
 }
 
-void TdwCompoundFileIntf::CheckWritable() const {
+void TdwCompoundFileIntf::CheckWritable() {
   CheckOpen();
   if (FReadOnly || FCompoundFileImpl->ReadOnly())
     ThrowInOut(container_msg::kNotOpenForWriting, FFileName);
@@ -124,6 +147,7 @@ void TdwCompoundFileIntf::Open() {
   }
   impl = std::make_shared<TdwCompoundFileImpl>(FFileName, FReadOnly,
                                                FExclusive || FPhysicallyExclusive);
+  impl->SetCacheBudget(FCacheBudget);
   const int hdl = impl->RegisterClient();
   try {
     impl->Open();
@@ -141,14 +165,21 @@ void TdwCompoundFileIntf::Close() {
   std::shared_ptr<TdwCompoundFileImpl> impl = FCompoundFileImpl;
   bool last;
   {
+    // The client's handles and locks go first, whatever fails later, so that a
+    // failing commit never leaves the client half closed.
     std::lock_guard<std::recursive_mutex> cs(impl->CriticalSection());
-    for (std::size_t i = 0; i < FFileHandles.size(); ++i)
-      if (FFileHandles[i] != nullptr) CloseFile(static_cast<int>(i) + 32);
+    for (TdwVirtualFile* f : FFileHandles)
+      if (f != nullptr) {
+        --f->FRefCount;
+        impl->Pin(f);
+        impl->Unpin(f);
+      }
     FFileHandles.clear();
     impl->UnregisterClient(FClientHdl);
     FClientHdl = 0;
     FCompoundFileImpl.reset();
     last = impl->ClientCount() == 0;
+    if (!last && !impl->AnyLogicalLock()) impl->ReleaseIdleLock();
   }
   if (last) {
     TdwCompoundFileImpl::RemoveOpen(impl.get());
@@ -177,6 +208,17 @@ void TdwCompoundFileIntf::EndWrite() {
 
 // ---------------------------------------------------------------- handles
 
+bool TdwCompoundFileIntf::ValidHandle(int handle) {
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
+  return HandleFile(handle) != nullptr;
+}
+
+void TdwCompoundFileIntf::CommitUnlessNested() {
+  // A size change stands on its own, unless the client holds a write lock of its
+  // own around it (then the commit waits for the end of that lock).
+  if (FCompoundFileImpl->WriteLockCount(FClientHdl) <= 1) FCompoundFileImpl->CommitAll();
+}
+
 TdwVirtualFile* TdwCompoundFileIntf::HandleFile(int handle) {
   const long long i = static_cast<long long>(handle) - 32;
   if (i < 0 || i >= static_cast<long long>(FFileHandles.size()) || FFileHandles[i] == nullptr) {
@@ -202,6 +244,7 @@ int TdwCompoundFileIntf::CreateFile(const std::string& filePath) {
   LogicalLock lock(*this, true);
   if (!lock.Held()) return Fail(oserr::kSharingViolation), -1;
   TdwCompoundFileImpl& impl = *FCompoundFileImpl;
+  std::lock_guard<std::recursive_mutex> cs(impl.CriticalSection());
   const TdwSplitPath sp = SplitContainerPath(filePath);
   const std::string name = StoredName(sp.Name);
   if (name.empty()) return Fail(oserr::kInvalidName), -1;
@@ -220,12 +263,15 @@ int TdwCompoundFileIntf::CreateFile(const std::string& filePath) {
   if (AsDir(dir)->ReadEntry(index).IsDirectory()) return Fail(oserr::kAccessDenied), -1;
   PinGuard file(impl, impl.UseEntry(AsDir(dir), index));
   if (file.Get()->FRefCount > 0) return Fail(oserr::kSharingViolation), -1;
-  if (file.Get()->Size() != 0 || file.Get()->ChainTiles() != 0)
-    impl.ChangeFileSize(*file.Get(), 0);
+  const bool cut = file.Get()->Size() != 0 || file.Get()->ChainTiles() != 0;
+  if (cut) impl.ChangeFileSize(*file.Get(), 0);
+  file.Get()->UpdateEntry();
   TdwDirEntry e = AsDir(dir)->ReadEntry(index);
   e.Modified = platform::NowAsDateTime();
   AsDir(dir)->WriteEntry(index, e);
-  return AddHandle(file.Get());
+  const int handle = AddHandle(file.Get());
+  if (cut) CommitUnlessNested();
+  return handle;
 }
 
 int TdwCompoundFileIntf::OpenFile(const std::string& filePath, std::uint32_t /*mode*/) {
@@ -234,6 +280,7 @@ int TdwCompoundFileIntf::OpenFile(const std::string& filePath, std::uint32_t /*m
   LogicalLock lock(*this, false);
   if (!lock.Held()) return Fail(oserr::kSharingViolation), -1;
   TdwCompoundFileImpl& impl = *FCompoundFileImpl;
+  std::lock_guard<std::recursive_mutex> cs(impl.CriticalSection());
   const TdwSplitPath sp = SplitContainerPath(filePath);
   PinGuard dir(impl, impl.ResolveDirectory(sp.Dir));
   if (!dir) return Fail(oserr::kFileNotFound), -1;
@@ -247,75 +294,94 @@ int TdwCompoundFileIntf::OpenFile(const std::string& filePath, std::uint32_t /*m
 std::int64_t TdwCompoundFileIntf::FileRead(int handle, void* data, std::int64_t count,
                                            std::int64_t pos) {
   CheckOpen();
-  TdwVirtualFile* f = HandleFile(handle);
-  if (f == nullptr) return -1;
+  if (!ValidHandle(handle)) return -1;
   LogicalLock lock(*this, false);
   if (!lock.Held()) return Fail(oserr::kSharingViolation), -1;
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
+  TdwVirtualFile* f = HandleFile(handle);
+  if (f == nullptr) return -1;
   return f->Read(data, count, pos);
 }
 
 std::int64_t TdwCompoundFileIntf::FileWrite(int handle, const void* data, std::int64_t count,
                                             std::int64_t pos) {
   CheckWritable();
-  TdwVirtualFile* f = HandleFile(handle);
-  if (f == nullptr) return -1;
+  if (!ValidHandle(handle)) return -1;
   LogicalLock lock(*this, true);
   if (!lock.Held()) return Fail(oserr::kSharingViolation), -1;
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
+  TdwVirtualFile* f = HandleFile(handle);
+  if (f == nullptr) return -1;
   return f->Write(data, count, pos);
 }
 
 std::int64_t TdwCompoundFileIntf::GetFileSize(int handle) {
   CheckOpen();
-  TdwVirtualFile* f = HandleFile(handle);
-  if (f == nullptr) return -1;
+  if (!ValidHandle(handle)) return -1;
   LogicalLock lock(*this, false);
   if (!lock.Held()) return Fail(oserr::kSharingViolation), -1;
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
+  TdwVirtualFile* f = HandleFile(handle);
+  if (f == nullptr) return -1;
   return f->Size();
 }
 
 void TdwCompoundFileIntf::SetFileSize(int handle, std::int64_t size) {
   CheckWritable();
-  TdwVirtualFile* f = HandleFile(handle);
-  if (f == nullptr) return;
+  if (!ValidHandle(handle)) return;
   LogicalLock lock(*this, true);
   if (!lock.Held()) {
     Fail(oserr::kSharingViolation);
     return;
   }
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
+  TdwVirtualFile* f = HandleFile(handle);
+  if (f == nullptr) return;
   if (size == f->Size()) return;
   FCompoundFileImpl->ChangeFileSize(*f, size);
+  CommitUnlessNested();
+}
+
+bool TdwCompoundFileIntf::FlushFile(int handle) {
+  CheckOpen();
+  if (!ValidHandle(handle)) return false;
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
+  if (HandleFile(handle) == nullptr) return false;
+  // Only a process that holds the write lock has anything to commit.
+  if (FCompoundFileImpl->PhysicalLockType() == pltWrite) FCompoundFileImpl->CommitAll();
+  return true;
 }
 
 bool TdwCompoundFileIntf::EndOfFile(int handle, std::int64_t pos) {
   CheckOpen();
-  TdwVirtualFile* f = HandleFile(handle);
-  if (f == nullptr) return true;
+  if (!ValidHandle(handle)) return true;
   LogicalLock lock(*this, false);
   if (!lock.Held()) return Fail(oserr::kSharingViolation), true;
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
+  TdwVirtualFile* f = HandleFile(handle);
+  if (f == nullptr) return true;
   return pos >= f->Size();
 }
 
 void TdwCompoundFileIntf::CloseFile(int handle) {
   CheckOpen();
-  TdwVirtualFile* f = HandleFile(handle);
-  if (f == nullptr) return;
   TdwCompoundFileImpl& impl = *FCompoundFileImpl;
   std::lock_guard<std::recursive_mutex> cs(impl.CriticalSection());
+  TdwVirtualFile* f = HandleFile(handle);
+  if (f == nullptr) return;
   FFileHandles[handle - 32] = nullptr;
   while (!FFileHandles.empty() && FFileHandles.back() == nullptr) FFileHandles.pop_back();
   if (--f->FRefCount > 0) return;
-  // The last handle: the file object goes, and with it the lock nobody needs now.
+  // The last handle: the file object goes once its entry is committed, and with it
+  // the lock nobody needs now.
   impl.Pin(f);
-  {
-    PinGuard pin(impl, f);
-    if (f->IsDirty() && impl.PhysicalLockType() == pltWrite) f->Commit(true);
-  }
+  impl.Unpin(f);
   if (!impl.AnyLogicalLock()) impl.ReleaseIdleLock();
 }
 
 int TdwCompoundFileIntf::LockFile(int handle, std::int64_t, std::int64_t, bool writeLock) {
   CheckOpen();
-  if (HandleFile(handle) == nullptr) return -1;
+  if (!ValidHandle(handle)) return -1;
   const bool ok = writeLock ? BeginWrite() : BeginRead();
   if (!ok) FLastError = oserr::kSharingViolation;
   return ok ? 1 : 0;
@@ -323,7 +389,7 @@ int TdwCompoundFileIntf::LockFile(int handle, std::int64_t, std::int64_t, bool w
 
 int TdwCompoundFileIntf::UnlockFile(int handle, std::int64_t, std::int64_t, bool writeLock) {
   CheckOpen();
-  if (HandleFile(handle) == nullptr) return -1;
+  if (!ValidHandle(handle)) return -1;
   if (writeLock) EndWrite();
   else EndRead();
   return 1;
@@ -336,6 +402,7 @@ bool TdwCompoundFileIntf::CreateDir(const std::string& dirPath) {
   LogicalLock lock(*this, true);
   if (!lock.Held()) return Fail(oserr::kSharingViolation);
   TdwCompoundFileImpl& impl = *FCompoundFileImpl;
+  std::lock_guard<std::recursive_mutex> cs(impl.CriticalSection());
   const TdwSplitPath sp = SplitContainerPath(WithoutTrailingDelimiter(dirPath));
   const std::string name = StoredName(sp.Name);
   if (name.empty()) return Fail(oserr::kAlreadyExists);  // the root
@@ -356,6 +423,7 @@ bool TdwCompoundFileIntf::RemoveDir(const std::string& dirPath) {
   LogicalLock lock(*this, true);
   if (!lock.Held()) return Fail(oserr::kSharingViolation);
   TdwCompoundFileImpl& impl = *FCompoundFileImpl;
+  std::lock_guard<std::recursive_mutex> cs(impl.CriticalSection());
   const TdwSplitPath sp = SplitContainerPath(WithoutTrailingDelimiter(dirPath));
   if (StoredName(sp.Name).empty()) return Fail(oserr::kFileNotFound);  // the root stays
   PinGuard parent(impl, impl.ResolveDirectory(sp.Dir));
@@ -375,6 +443,7 @@ bool TdwCompoundFileIntf::RemoveDir(const std::string& dirPath) {
   }
   --d->FHolders;
   impl.Forget(d);
+  CommitUnlessNested();
   return true;
 }
 
@@ -404,6 +473,7 @@ bool TdwCompoundFileIntf::FindFirstFile(const std::string& path, std::int32_t at
   CheckOpen();
   LogicalLock lock(*this, false);
   if (!lock.Held()) return Fail(oserr::kSharingViolation);
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
   rec.ExcludeAttr = 0;
   rec.VirtDir = nullptr;
   if ((path.empty() || path == std::string(1, kDelimiter)) && (attr & faDirectory) != 0) {
@@ -427,6 +497,7 @@ bool TdwCompoundFileIntf::FindNextFile(TdwFindFileRec& rec) {
   if (rec.PathPattern.empty()) return Fail(oserr::kFileNotFound);
   LogicalLock lock(*this, false);
   if (!lock.Held()) return Fail(oserr::kSharingViolation);
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
   return SearchFrom(rec.PathPattern, rec, rec.DirIndex + 1);
 }
 
@@ -441,6 +512,7 @@ bool TdwCompoundFileIntf::DeleteFile(const std::string& fileName) {
   LogicalLock lock(*this, true);
   if (!lock.Held()) return Fail(oserr::kSharingViolation);
   TdwCompoundFileImpl& impl = *FCompoundFileImpl;
+  std::lock_guard<std::recursive_mutex> cs(impl.CriticalSection());
   const TdwSplitPath sp = SplitContainerPath(fileName);
   PinGuard dir(impl, impl.ResolveDirectory(sp.Dir));
   if (!dir) return Fail(oserr::kFileNotFound);
@@ -456,6 +528,7 @@ bool TdwCompoundFileIntf::DeleteFile(const std::string& fileName) {
   }
   --f->FHolders;
   impl.Forget(f);
+  CommitUnlessNested();
   return true;
 }
 
@@ -464,6 +537,7 @@ bool TdwCompoundFileIntf::RenameFile(const std::string& oldName, const std::stri
   LogicalLock lock(*this, true);
   if (!lock.Held()) return Fail(oserr::kSharingViolation);
   TdwCompoundFileImpl& impl = *FCompoundFileImpl;
+  std::lock_guard<std::recursive_mutex> cs(impl.CriticalSection());
   const TdwSplitPath from = SplitContainerPath(oldName);
   const TdwSplitPath to = SplitContainerPath(newName);
   const std::string newStored = StoredName(to.Name);
@@ -498,6 +572,7 @@ std::int32_t TdwCompoundFileIntf::PageCount() {
   if (!IsOpen()) return 0;
   LogicalLock lock(*this, false);
   if (!lock.Held()) return Fail(oserr::kSharingViolation), -1;
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
   return FCompoundFileImpl->TileCount();
 }
 
@@ -505,6 +580,7 @@ std::int64_t TdwCompoundFileIntf::FreePagesCount() {
   if (!IsOpen()) return 0;
   LogicalLock lock(*this, false);
   if (!lock.Held()) return Fail(oserr::kSharingViolation), -1;
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
   return FCompoundFileImpl->FreeTileCount();
 }
 
@@ -518,9 +594,10 @@ bool TdwCompoundFileIntf::GetPageData(std::int32_t pageNo, std::vector<std::uint
   if (!IsOpen()) return false;
   LogicalLock lock(*this, false);
   if (!lock.Held()) return Fail(oserr::kSharingViolation);
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
   if (pageNo < 0 || pageNo >= FCompoundFileImpl->TileCount()) return Fail(oserr::kInvalidParameter);
   bytes.assign(kTileSize, 0);
-  FCompoundFileImpl->ReadTile(pageNo, bytes.data());
+  FCompoundFileImpl->ReadTileInto(pageNo, bytes.data());
   return true;
 }
 
@@ -529,6 +606,7 @@ std::int32_t TdwCompoundFileIntf::GetFirstPageNo(const std::string& filePath) {
   LogicalLock lock(*this, false);
   if (!lock.Held()) return Fail(oserr::kSharingViolation), -1;
   TdwCompoundFileImpl& impl = *FCompoundFileImpl;
+  std::lock_guard<std::recursive_mutex> cs(impl.CriticalSection());
   const TdwSplitPath sp = SplitContainerPath(filePath);
   PinGuard dir(impl, impl.ResolveDirectory(sp.Dir));
   if (!dir) return -1;
@@ -542,6 +620,7 @@ std::int32_t TdwCompoundFileIntf::GetFreeListPage() {
   if (!IsOpen()) return kNoTile;
   LogicalLock lock(*this, false);
   if (!lock.Held()) return Fail(oserr::kSharingViolation), kNoTile;
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
   return FCompoundFileImpl->FreeListHead();
 }
 
@@ -549,6 +628,7 @@ std::int32_t TdwCompoundFileIntf::GetSuccessorPage(std::int32_t pageNo) {
   if (!IsOpen()) return kNoTile;
   LogicalLock lock(*this, false);
   if (!lock.Held()) return Fail(oserr::kSharingViolation), kNoTile;
+  std::lock_guard<std::recursive_mutex> cs(FCompoundFileImpl->CriticalSection());
   return FCompoundFileImpl->NextTile(pageNo);
 }
 

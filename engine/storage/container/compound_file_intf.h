@@ -8,7 +8,24 @@
 // -1 or false and leave a Windows error code: 2 file not found, 3 path not found,
 // 6 invalid handle, 32 sharing violation (the needed lock could not be had),
 // 183 already exists. GetLastError returns the code once.
+//
+// Threads: a client may be used by several threads; every call takes the
+// container's critical section for its own length only. Lock order: a caller's own
+// locks (the page manager's, say) before the container's critical section; the
+// container calls nothing outside itself while holding it (never the page manager),
+// and its background thread only ever tries the section without waiting. Logical
+// locks (BeginRead/BeginWrite, LockFile) are counts of the client, not a held mutex:
+// another thread that needs a conflicting lock waits up to 1.5 s for it to end and
+// then fails with 32.
+//
+// Memory: one open container holds at most its cache budget (CacheBudget, default
+// 8 MiB) in cached tiles, plus the allocation table (4 bytes per tile, pinned), the
+// tiles of the table and directories that one commit changes, and a chain index of
+// 4 bytes per tile of each file in use. An open database on a container is bounded by
+// container budget + page-manager limit.
+#include <atomic>
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +78,14 @@ class TdwCompoundFileIntf : public TdwFileSystem {
   bool BeginWrite();
   void EndWrite();
 
+  // The byte budget of the tile cache (shared by every client of the container):
+  // clean tiles beyond it are dropped, least recently used first. Set before or
+  // after opening; default kDefaultContainerCacheBytes (8 MiB).
+  std::size_t CacheBudget() const;
+  void SetCacheBudget(std::size_t bytes);
+  // Bytes the tile cache holds now.
+  std::size_t CacheBytes();
+
   // Rebuilds the container without free tiles.
   void Compress();
   // Checks the closed container; returns the number of defects.
@@ -92,6 +117,8 @@ class TdwCompoundFileIntf : public TdwFileSystem {
   void SetFileSize(int handle, std::int64_t size) override;
   bool EndOfFile(int handle, std::int64_t pos) override;
   void CloseFile(int handle) override;
+  // Commits the container durably (the whole container, not only this file).
+  bool FlushFile(int handle) override;
   int LockFile(int handle, std::int64_t startPos, std::int64_t endPos, bool writeLock) override;
   int UnlockFile(int handle, std::int64_t startPos, std::int64_t endPos, bool writeLock) override;
   bool CreateDir(const std::string& dirPath) override;
@@ -105,8 +132,13 @@ class TdwCompoundFileIntf : public TdwFileSystem {
 
  private:
   class LogicalLock;
-  void CheckOpen() const;
-  void CheckWritable() const;
+  // Both raise a failure of the background thread that no call has reported yet.
+  void CheckOpen();
+  void CheckWritable();
+  // Whether the handle is one of this client's (else last error 6).
+  bool ValidHandle(int handle);
+  // Commits a size change unless the client holds a write lock around the call.
+  void CommitUnlessNested();
   bool Fail(int code);
   TdwVirtualFile* HandleFile(int handle);
   int AddHandle(TdwVirtualFile* file);
@@ -118,11 +150,13 @@ class TdwCompoundFileIntf : public TdwFileSystem {
   int FClientHdl = 0;
   bool FReadOnly = false;
   bool FExclusive = false;
+  // Guarded by the container's critical section.
   std::vector<TdwVirtualFile*> FFileHandles;
   char FDelimiter = '\\';
-  int FLastError = 0;
+  std::atomic<int> FLastError{0};
   int FPageSize = 8192;
   std::string FFileName;
+  std::size_t FCacheBudget;
   bool FSharedAccess = true;
 };
 

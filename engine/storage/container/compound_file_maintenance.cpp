@@ -25,6 +25,13 @@ std::string WithInfix(const std::string& fileName, const std::string& infix) {
   return fileName.substr(0, dot) + infix + fileName.substr(dot);
 }
 
+// The operating-system directory that holds a file ("" for the current one).
+std::string OsDirectoryOf(const std::string& fileName) {
+  const auto slash = fileName.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
 std::string OsDirWithSlash(const std::string& dir) {
   if (dir.empty() || dir.back() == '/') return dir;
   return dir + "/";
@@ -43,9 +50,12 @@ void TdwCompoundFileIntf::NewFile() {
   platform::OsFile f = platform::OsFile::Create(FFileName);
   if (!f.IsOpen()) ThrowInOut(container_msg::kExportCannotCreate, FFileName);
   const std::vector<std::uint8_t> image = NewContainerImage();
-  if (f.WriteAt(image.data(), std::int64_t(image.size()), 0) != std::int64_t(image.size()))
+  if (f.WriteAt(image.data(), std::int64_t(image.size()), 0) != std::int64_t(image.size()) ||
+      !f.Sync())
     throw EInOutError(FormatMessage("Cannot write file %s.", {Arg(FFileName)}),
                       platform::GetLastOSError());
+  f.Close();
+  platform::SyncDirectory(OsDirectoryOf(FFileName));
 }
 
 void TdwCompoundFileIntf::Compress() {
@@ -53,6 +63,7 @@ void TdwCompoundFileIntf::Compress() {
   if (HasOpenFiles()) ThrowCompound(container_msg::kCompressOpenFiles);
   const std::string tmpName = WithInfix(FFileName, ".tmp");
   const std::string bakName = WithInfix(FFileName, ".bak");
+  const std::string osDir = OsDirectoryOf(FFileName);
   TdwCompoundFileIntf copy(tmpName);
   try {
     copy.NewFile();
@@ -61,18 +72,27 @@ void TdwCompoundFileIntf::Compress() {
     copy.SetSharedAccess(false);
     copy.Open();
     copy.CopyFrom(*this, GetBaseDirectory(), copy.GetBaseDirectory());
-    copy.Close();
-    if (platform::FileExists(bakName)) platform::DeleteFile(bakName);
-    Close();
-    if (!platform::RenameFile(FFileName, bakName))
+    copy.Close();  // commits: the copy is durable before any name changes
+    if (platform::FileExists(bakName) && !platform::DeleteFile(bakName))
       throw EdwCompoundFileError(FormatMessage(container_msg::kCannotRename, {Arg(bakName)}));
-    if (!platform::RenameFile(tmpName, FFileName)) {
-      platform::RenameFile(bakName, FFileName);
+    Close();
+    // The old container keeps its name until the new one takes it in one step, so
+    // that a crash at any point leaves a whole container under the name: first the
+    // backup name as a second name of the old file, then the replacement.
+    if (!platform::LinkFile(FFileName, bakName))
+      throw EdwCompoundFileError(FormatMessage(container_msg::kCannotRename, {Arg(bakName)}));
+    if (!platform::ReplaceFile(tmpName, FFileName))
       throw EdwCompoundFileError(FormatMessage(container_msg::kCannotRename, {Arg(FFileName)}));
-    }
+    if (!platform::SyncDirectory(osDir)) ThrowNotDurable(osDir);
     Open();
-  } catch (...) {
-    if (copy.IsOpen()) copy.Close();
+  } catch (const Exception&) {
+    if (copy.IsOpen()) {
+      try {
+        copy.Close();
+      } catch (const Exception&) {
+        // The copy is deleted below; the first failure is the one reported.
+      }
+    }
     platform::DeleteFile(tmpName);
     // The old container is open again, whatever failed.
     if (!IsOpen() && platform::FileExists(FFileName)) Open();

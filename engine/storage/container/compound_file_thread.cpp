@@ -11,14 +11,13 @@ TdwCompoundFileThread::TdwCompoundFileThread(TdwCompoundFileImpl& impl)
 
 TdwCompoundFileThread::~TdwCompoundFileThread() { Stop(); }
 
-std::optional<std::string> TdwCompoundFileThread::Stop() {
+void TdwCompoundFileThread::Stop() {
   {
     std::lock_guard<std::mutex> g(FMutex);
     FStop = true;
   }
   FWake.notify_all();
   if (FThread.joinable()) FThread.join();
-  return FFailure;
 }
 
 void TdwCompoundFileThread::Run() {
@@ -27,13 +26,13 @@ void TdwCompoundFileThread::Run() {
     FWake.wait_for(lk, std::chrono::milliseconds(kIntervalMs), [this] { return FStop; });
     if (FStop) break;
     std::unique_lock<std::recursive_mutex> cs(FImpl.CriticalSection(), std::try_to_lock);
-    if (!cs.owns_lock()) continue;
+    if (!cs.owns_lock() || FImpl.FThreadFailure) continue;
     try {
       FImpl.ReleaseIdleLock();
     } catch (const std::exception& e) {
-      // Ends the thread; Close raises the message again.
-      FFailure = e.what();
-      return;
+      // Reported at the next call; other processes must not wait for this one.
+      FImpl.SetThreadFailure(e.what());
+      FImpl.ReleasePhysical();
     }
   }
 }

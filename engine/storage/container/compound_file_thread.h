@@ -2,7 +2,9 @@
 // The background thread of an open container: every 50 ms it tries to enter the
 // critical section without waiting and, when it gets it, releases physical locks
 // that no logical lock needs (committing first when it held the write lock).
-// An exception ends the thread; Stop returns its message so that closing can raise it.
+// A failure (say the disk is full while committing) releases the physical locks and
+// is kept by the container, which raises it at the next call of any client (or at
+// close); until then the thread leaves the container alone.
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -23,8 +25,8 @@ class TdwCompoundFileThread {
   TdwCompoundFileThread(const TdwCompoundFileThread&) = delete;
   TdwCompoundFileThread& operator=(const TdwCompoundFileThread&) = delete;
 
-  // Stops and joins the thread; the message of the exception that ended it, if any.
-  std::optional<std::string> Stop();
+  // Stops and joins the thread.
+  void Stop();
 
  private:
   void Run();
@@ -33,7 +35,6 @@ class TdwCompoundFileThread {
   std::mutex FMutex;
   std::condition_variable FWake;
   bool FStop = false;
-  std::optional<std::string> FFailure;
   std::thread FThread;
 };
 

@@ -1,5 +1,6 @@
-// Tiles of the container: reading and writing them, the allocation table, the free
-// list, and cutting and extending chains.
+// Tiles of the container: reading and writing them, the cache, the allocation
+// table, the free list, and cutting and extending chains.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -27,13 +28,13 @@ void TdwCompoundFileImpl::ReadTile(std::int32_t tile, std::uint8_t* data) {
   for (int i = 0; i < count; ++i) {
     const std::int64_t n = pieces[i].to - pieces[i].from;
     const std::int64_t got = FHandle.ReadAt(data + pieces[i].from, n, off + pieces[i].from);
-    if (got >= 0 && got < n) std::memset(data + pieces[i].from + got, 0, std::size_t(n - got));
     if (got < 0)
       throw EInOutError(FormatMessage("Cannot read tile %d of %s: %s",
                                       {Arg(tile), Arg(FFileName),
                                        Arg(platform::SystemErrorMessage(
                                            platform::GetLastOSError()))}),
                         platform::GetLastOSError());
+    if (got < n) std::memset(data + pieces[i].from + got, 0, std::size_t(n - got));
   }
 }
 
@@ -49,6 +50,51 @@ void TdwCompoundFileImpl::WriteTile(std::int32_t tile, const std::uint8_t* data,
                                               Arg(platform::SystemErrorMessage(err))}));
   }
 }
+
+TdwTileSlot* TdwCompoundFileImpl::LoadTile(std::int32_t tile, bool inPlace, bool pin) {
+  TdwTileSlot* slot = FCache.Find(tile);
+  if (slot == nullptr) {
+    slot = FCache.Add(tile);
+    try {
+      ReadTile(tile, slot->Data.get());
+    } catch (...) {
+      FCache.Drop(tile);
+      throw;
+    }
+  }
+  if (inPlace) slot->Flags |= fpfInPlace;
+  if (pin) slot->Flags |= fpfLocked;
+  return slot;
+}
+
+void TdwCompoundFileImpl::ReadTileInto(std::int32_t tile, std::uint8_t* data) {
+  if (const TdwTileSlot* slot = FCache.Find(tile)) {
+    std::memcpy(data, slot->Data.get(), kTileSize);
+    return;
+  }
+  ReadTile(tile, data);
+}
+
+TdwTileSlot* TdwCompoundFileImpl::NewZeroTile(std::int32_t tile, bool inPlace, bool pin) {
+  TdwTileSlot* slot = FCache.Find(tile);
+  if (slot == nullptr) slot = FCache.Add(tile);
+  std::memset(slot->Data.get(), 0, kTileSize);
+  slot->Flags = std::uint8_t(fpfModified | (inPlace ? fpfInPlace : 0) | (pin ? fpfLocked : 0));
+  return slot;
+}
+
+void TdwCompoundFileImpl::WriteFreshTile(std::int32_t tile, const std::uint8_t* data) {
+  FCache.Drop(tile);
+  WriteTile(tile, data, tile);
+}
+
+void TdwCompoundFileImpl::CopyTile(std::int32_t from, std::int32_t to) {
+  TdwTileSlot* slot = NewZeroTile(to, false);
+  ReadTileInto(from, slot->Data.get());
+  FCache.Drop(from);
+}
+
+void TdwCompoundFileImpl::MarkModified(TdwTileSlot* slot) { slot->Flags |= fpfModified; }
 
 std::int32_t TdwCompoundFileImpl::TileCount() const { return FMasterFile->TileCount(); }
 
@@ -79,15 +125,104 @@ std::int64_t TdwCompoundFileImpl::FreeTileCount() {
   return n;
 }
 
-std::int32_t TdwCompoundFileImpl::AllocateTiles(std::int32_t lastTile, std::int64_t n) {
+std::vector<std::int32_t> TdwCompoundFileImpl::WalkChain(std::int32_t start, std::int64_t length,
+                                                         bool root) {
+  std::vector<std::int32_t> chain;
+  if (length <= 0) return chain;
+  if (length > TileCount()) ThrowCorrupt(FFileName, "a file is longer than the container");
+  chain.reserve(std::size_t(length));
+  std::int32_t tile = start;
+  for (std::int64_t i = 0; i < length; ++i) {
+    if (tile < 0) ThrowCorrupt(FFileName, "a tile chain ends before the file");
+    CheckTileNo(tile);
+    // Tiles 0 and 1 belong to the table and the root directory.
+    if (tile <= kRootTile && !(root && i == 0 && tile == kRootTile))
+      ThrowCorrupt(FFileName, "a tile chain runs through tile " + std::to_string(tile));
+    chain.push_back(tile);
+    tile = NextTile(tile);
+  }
+  if (tile >= 0 && !root)
+    ThrowCorrupt(FFileName, "a tile chain goes on past the end of its file");
+  // A tile twice in one chain is a cycle or a crossing.
+  std::vector<std::int32_t> sorted(chain);
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+    ThrowCorrupt(FFileName, "a tile chain visits a tile twice");
+  return chain;
+}
+
+bool TdwCompoundFileImpl::IsFresh(std::int32_t tile) const {
+  return tile >= 0 && std::size_t(tile) < FFresh.size() && FFresh[std::size_t(tile)] != 0;
+}
+
+void TdwCompoundFileImpl::MarkUsed(std::int32_t tile, bool used) {
+  if (FUsed.empty()) return;
+  if (std::size_t(tile) >= FUsed.size()) FUsed.resize(std::size_t(tile) + 1, 0);
+  FUsed[std::size_t(tile)] = used ? 1 : 0;
+}
+
+void TdwCompoundFileImpl::BuildUsedMap() {
+  // Every chain that a directory entry, the table or the root directory names; the
+  // directories are read through the table, depth first, each chain once.
+  const std::int32_t count = TileCount();
+  std::vector<std::uint8_t> used(std::size_t(count) + 1, 0);
+  auto mark = [&](const std::vector<std::int32_t>& chain) {
+    for (std::int32_t t : chain) used[std::size_t(t)] = 1;
+  };
+  used[kMasterTile] = 1;
+  for (std::int64_t i = 0; i < Master().ChainLength(); ++i)
+    used[std::size_t(Master().TileAtIndex(i))] = 1;
+  std::vector<std::pair<std::vector<std::int32_t>, std::int64_t>> dirs;
+  dirs.emplace_back(Root().Chain(), Root().Size());
+  mark(dirs.back().first);
+  for (std::size_t d = 0; d < dirs.size(); ++d) {
+    const std::vector<std::int32_t> chain = dirs[d].first;
+    const std::int64_t size = dirs[d].second;
+    std::uint8_t entry[kDirEntrySize];
+    for (std::int64_t pos = 0; pos + kDirEntrySize <= size; pos += kDirEntrySize) {
+      // An entry may cross a tile boundary.
+      for (int k = 0; k < kDirEntrySize;) {
+        const std::int64_t p = pos + k;
+        const std::size_t idx = std::size_t(p / kTileSize);
+        if (idx >= chain.size()) ThrowCorrupt(FFileName, "a directory entry is missing");
+        const TdwTileSlot* slot = LoadTile(chain[idx], true);
+        const int n = int(std::min<std::int64_t>(kDirEntrySize - k, kTileSize - p % kTileSize));
+        std::memcpy(entry + k, slot->Data.get() + p % kTileSize, std::size_t(n));
+        k += n;
+      }
+      TdwDirEntry e;
+      e.Decode(entry);
+      if (e.IsFree() || e.FirstTile < 0) continue;
+      if (e.Size < 0 || e.Size > std::int64_t(count) * kTileSize)
+        ThrowCorrupt(FFileName, "the size of \"" + e.Name + "\" exceeds the container");
+      if (e.FirstTile < count && used[std::size_t(e.FirstTile)]) continue;  // seen: no loop
+      std::vector<std::int32_t> c = WalkChain(e.FirstTile, TilesFor(e.Size), false);
+      mark(c);
+      if (e.IsDirectory()) dirs.emplace_back(std::move(c), e.Size);
+    }
+  }
+  // Chains of this session that no entry names yet.
+  for (const auto& pending : FFreeLater) mark(pending);
+  for (std::int32_t t : FFreshList) used[std::size_t(t)] = 1;
+  FUsed = std::move(used);
+}
+
+std::vector<std::int32_t> TdwCompoundFileImpl::AllocateTiles(std::int32_t lastTile,
+                                                             std::int64_t n) {
   TdwMasterFile& m = Master();
-  std::int32_t first = kEndOfChain;
+  std::vector<std::int32_t> tiles;
   std::int32_t prev = lastTile;
+  if (FUsed.empty()) BuildUsedMap();
   for (std::int64_t k = 0; k < n; ++k) {
     std::int32_t tile;
     const std::int32_t head = FreeListHead();
     if (head >= 0) {
-      // The head of the free list; the list advances to its next tile.
+      // The head of the free list; the list advances to its next tile. A listed tile
+      // that some chain uses is damage, never handed out.
+      if (head <= kRootTile || head >= TileCount() ||
+          (std::size_t(head) < FUsed.size() && FUsed[std::size_t(head)] != 0))
+        ThrowCorrupt(FFileName, "the free list hands out tile " + std::to_string(head) +
+                                    ", which is in use");
       const std::int32_t next = NextTile(head);
       m.WriteInt(kHdrFreeList, next < 0 ? kNoTile : next);
       tile = head;
@@ -104,16 +239,29 @@ std::int32_t TdwCompoundFileImpl::AllocateTiles(std::int32_t lastTile, std::int6
         m.SetTileCount(++count);
         SetNextTile(masterLast, masterTile);
         SetNextTile(masterTile, kEndOfChain);
+        MarkUsed(masterTile, true);
       }
       tile = count;
       m.SetTileCount(count + 1);
     }
     if (prev >= 0) SetNextTile(prev, tile);
     SetNextTile(tile, kEndOfChain);
-    if (first < 0) first = tile;
+    MarkUsed(tile, true);
+    if (std::size_t(tile) >= FFresh.size()) FFresh.resize(std::size_t(tile) + 1, 0);
+    FFresh[std::size_t(tile)] = 1;
+    FFreshList.push_back(tile);
+    // A tile that held something else before: its cached contents are gone.
+    FCache.Drop(tile);
+    tiles.push_back(tile);
     prev = tile;
   }
-  return first;
+  return tiles;
+}
+
+void TdwCompoundFileImpl::FreeLater(std::vector<std::int32_t> chain) {
+  if (chain.empty()) return;
+  for (std::int32_t t : chain) FCache.Drop(t);
+  FFreeLater.push_back(std::move(chain));
 }
 
 void TdwCompoundFileImpl::ShrinkAtEnd() {
@@ -123,59 +271,64 @@ void TdwCompoundFileImpl::ShrinkAtEnd() {
     const std::int32_t count = TileCount();
     const std::int32_t head = FreeListHead();
     if (count <= 2 || head != count - 1) return;
+    if (std::size_t(head) < FUsed.size() && FUsed[std::size_t(head)] != 0)
+      ThrowCorrupt(FFileName, "the free list holds tile " + std::to_string(head) +
+                                  ", which is in use");
     const std::int32_t next = NextTile(head);
     m.WriteInt(kHdrFreeList, next < 0 ? kNoTile : next);
     m.SetTileCount(count - 1);
+    FCache.Drop(count - 1);
+    MarkUsed(count - 1, false);
   }
 }
 
 void TdwCompoundFileImpl::ChangeFileSize(TdwVirtualFile& file, std::int64_t newSize) {
   if (newSize < 0 || newSize > std::int64_t(INT32_MAX) * kTileSize)
     throw EInOutError(container_msg::kInvalidPosition);
-  // Tiles still waiting for allocation get theirs first, so that the chain is whole.
-  file.Commit(false);
-  file.ReleaseSlotsFrom(newSize);
-  const std::int64_t oldTiles = file.ChainTiles();
+  std::vector<std::int32_t> chain = file.Chain();
+  const std::int64_t oldTiles = std::int64_t(chain.size());
   const std::int64_t newTiles = TilesFor(newSize);
-  std::int32_t start = file.StartPageNo();
   if (newTiles < oldTiles) {
-    const std::int32_t cutLast = file.TileAtIndex(oldTiles - 1);
-    std::int32_t cutFirst;
-    if (newTiles == 0) {
-      cutFirst = start;
-      start = kEndOfChain;
-    } else {
-      const std::int32_t keepLast = file.TileAtIndex(newTiles - 1);
-      cutFirst = NextTile(keepLast);
-      SetNextTile(keepLast, kEndOfChain);
-    }
-    // The cut part goes to the front of the free list.
-    const std::int32_t head = FreeListHead();
-    SetNextTile(cutLast, head < 0 ? kEndOfChain : head);
-    Master().WriteInt(kHdrFreeList, cutFirst);
-    ShrinkAtEnd();
+    // The cut part is freed at the commit (to the front of the free list then).
+    std::vector<std::int32_t> cut(chain.begin() + newTiles, chain.end());
+    chain.resize(std::size_t(newTiles));
+    if (!chain.empty()) SetNextTile(chain.back(), kEndOfChain);
+    FreeLater(std::move(cut));
   } else if (newTiles > oldTiles) {
-    const std::int32_t last = oldTiles > 0 ? file.TileAtIndex(oldTiles - 1) : kEndOfChain;
-    const std::int32_t first = AllocateTiles(last, newTiles - oldTiles);
-    if (oldTiles == 0) start = first;
-    // New tiles may be old tiles of deleted files: they are cleared, so that no
-    // stale contents show through the extended file.
-    std::vector<std::uint8_t> zero(kTileSize, 0);
-    std::int32_t t = first;
-    for (std::int64_t k = oldTiles; k < newTiles; ++k) {
-      WriteTile(t, zero.data(), start);
-      if (k + 1 < newTiles) t = NextTile(t);
+    const std::int32_t last = chain.empty() ? kEndOfChain : chain.back();
+    // New tiles may be old tiles of deleted files: they read as zeros.
+    for (std::int32_t t : AllocateTiles(last, newTiles - oldTiles)) {
+      chain.push_back(t);
+      NewZeroTile(t, file.InPlace());
     }
   }
-  file.SetChain(start, newTiles, newSize);
-  if (!FHandle.Truncate(std::int64_t(TileCount()) * kTileSize))
-    throw EInOutError(FormatMessage("Cannot set size of compound file %s.", {Arg(FFileName)}),
-                      platform::GetLastOSError());
-  Master().Commit(false);
-  file.Commit(false);
-  if (TdwVirtualDirectory* dir = file.Directory(); dir != nullptr && dir != FRootDir)
-    dir->Commit(false);
-  FRootDir->Commit(false);
+  // Past the smaller of the two sizes the tile that holds it reads as zeros, so that
+  // nothing of earlier contents shows when the file grows again. A committed data
+  // tile is copied first (copy-on-write).
+  const std::int64_t oldSize = file.Size();
+  const std::int64_t boundary = std::min(oldSize, newSize);
+  const std::int64_t index = boundary / kTileSize;
+  if (boundary != oldSize || newSize != oldSize) {
+    if (boundary % kTileSize != 0 && index < std::int64_t(chain.size())) {
+      const std::int32_t tile = chain[std::size_t(index)];
+      std::int32_t target = tile;
+      if (!file.InPlace() && !IsFresh(tile)) {
+        target = AllocateTiles(kEndOfChain, 1).front();
+        CopyTile(tile, target);
+        const std::int32_t next =
+            index + 1 < std::int64_t(chain.size()) ? chain[std::size_t(index + 1)] : kEndOfChain;
+        SetNextTile(target, next);
+        if (index > 0) SetNextTile(chain[std::size_t(index - 1)], target);
+        chain[std::size_t(index)] = target;
+        FreeLater({tile});
+      }
+      TdwTileSlot* slot = LoadTile(target, file.InPlace());
+      const std::int64_t keep = boundary % kTileSize;
+      std::memset(slot->Data.get() + keep, 0, std::size_t(kTileSize - keep));
+      MarkModified(slot);
+    }
+  }
+  file.SetChain(std::move(chain), newSize);
 }
 
 }  // namespace tdb

@@ -56,5 +56,7 @@ namespace tdb {
 [[noreturn]] void ThrowCompound(const std::string& message, std::int16_t code = 0);
 // Damage found while reading the container `fileName`.
 [[noreturn]] void ThrowCorrupt(const std::string& fileName, const std::string& what);
+// A sync of `fileName` failed (the last error says why).
+[[noreturn]] void ThrowNotDurable(const std::string& fileName);
 
 }  // namespace tdb

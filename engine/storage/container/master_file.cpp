@@ -17,15 +17,12 @@ std::int64_t TdwMasterFile::TilesNeeded(std::int64_t tileCount) {
 }
 
 void TdwMasterFile::Load() {
-  DropAllSlots();
   FChain.assign(1, kMasterTile);
-  FChainTiles = 1;
+  FChainLoaded = true;
   FStartPageNo = kMasterTile;
-  FHintIndex = -1;
-  FHeaderSlot = TakeSlot(0, kMasterTile);
-  FCompoundFile.ReadTile(kMasterTile, FHeaderSlot->Data.get());
-  FHeaderSlot->Flags = fpfLocked;
-  const std::uint8_t* h = FHeaderSlot->Data.get();
+  FTileCount = 2;
+  FSize = kTileSize;  // tile 0 readable while the header is checked
+  const std::uint8_t* h = FCompoundFile.LoadTile(kMasterTile, true, true)->Data.get();
   const std::string& name = FCompoundFile.FileName();
   if (static_cast<std::uint32_t>(GetLE32(h + kHdrMagic)) != kCompoundMagic)
     ThrowInOut(container_msg::kNotValid, name);
@@ -47,21 +44,20 @@ void TdwMasterFile::Load() {
     if (entryPos / kTileSize >= ChainLength())
       ThrowCorrupt(name, "the tile allocation table is not reachable");
     const std::int32_t next = ReadInt(entryPos);
-    if (next < 0 || next >= count || !seen.insert(next).second)
+    if (next <= kRootTile || next >= count || !seen.insert(next).second)
       ThrowCorrupt(name, "the chain of the tile allocation table is broken");
     FChain.push_back(next);
-    FChainTiles = ChainLength();
+    FCompoundFile.LoadTile(next, true, true);
   }
 }
 
 void TdwMasterFile::LoadSizeAndStart() { Load(); }
 
-void TdwMasterFile::InvalidateCache() {
-  FHeaderSlot = nullptr;
-  Load();
-}
+void TdwMasterFile::InvalidateCache() { Load(); }
 
-const std::uint8_t* TdwMasterFile::HeaderBytes() const { return FHeaderSlot->Data.get(); }
+const std::uint8_t* TdwMasterFile::HeaderBytes() {
+  return FCompoundFile.LoadTile(kMasterTile, true, true)->Data.get();
+}
 
 std::int32_t TdwMasterFile::ReadInt(std::int64_t pos) {
   std::uint8_t b[4];
@@ -83,16 +79,7 @@ void TdwMasterFile::SetTileCount(std::int32_t count) {
 
 void TdwMasterFile::AppendChainTile(std::int32_t tile) {
   FChain.push_back(tile);
-  FChainTiles = ChainLength();
-  TdwTileSlot* slot = TakeSlot((ChainLength() - 1) * kTileSize, tile);
-  std::memset(slot->Data.get(), 0, kTileSize);
-  slot->Flags = fpfModified;
-}
-
-std::int32_t TdwMasterFile::TileAtIndex(std::int64_t index) {
-  if (index < 0 || index >= ChainLength())
-    ThrowCorrupt(FCompoundFile.FileName(), "position outside the tile allocation table");
-  return FChain[static_cast<std::size_t>(index)];
+  FCompoundFile.NewZeroTile(tile, true, true);
 }
 
 }  // namespace tdb

@@ -2,7 +2,8 @@
 // The master file: bytes 0..1023 of tile 0 (the header) followed by the tile
 // allocation table, one 32-bit entry per tile at position 1024 + 4 * n. Its chain
 // starts at tile 0 and grows through its own table entries; its size is
-// 1024 + 4 * tile count. Tile 0 stays cached and pinned while the container is open.
+// 1024 + 4 * tile count. All its tiles stay cached and pinned while the container
+// is open, and are changed in place through the journal of each commit.
 #include <cstdint>
 #include <vector>
 
@@ -14,12 +15,13 @@ class TdwMasterFile : public TdwVirtualFile {
  public:
   explicit TdwMasterFile(TdwCompoundFileImpl& compoundFile);
 
-  // Reads tile 0, checks the header and follows the master chain.
+  bool InPlace() const override { return true; }
+  // Reads tile 0, checks the header, follows the master chain and pins its tiles.
   void Load();
   std::int32_t ReadInt(std::int64_t pos);
   void WriteInt(std::int64_t pos, std::int32_t value);
   // Header bytes as cached (tile 0).
-  const std::uint8_t* HeaderBytes() const;
+  const std::uint8_t* HeaderBytes();
 
   std::int32_t TileCount() const { return FTileCount; }
   // Sets the tile count in the header; the size follows (grows by 4 per tile).
@@ -28,20 +30,18 @@ class TdwMasterFile : public TdwVirtualFile {
   static std::int64_t TilesNeeded(std::int64_t tileCount);
   std::int64_t ChainLength() const { return static_cast<std::int64_t>(FChain.size()); }
   std::int32_t LastChainTile() const { return FChain.back(); }
-  // Adds a tile at the end of the master chain, zero-filled and marked modified.
+  // Adds `tile` at the end of the master chain: a zero-filled, pinned, modified tile.
   void AppendChainTile(std::int32_t tile);
 
-  std::int32_t TileAtIndex(std::int64_t index) override;
   void InvalidateCache() override;
+  void UpdateEntry() override {}
 
  protected:
   void LoadSizeAndStart() override;
-  void UpdateEntry() override {}
+  void LoadChain() override {}
 
  private:
   std::int32_t FTileCount = 0;
-  std::vector<std::int32_t> FChain;
-  TdwTileSlot* FHeaderSlot = nullptr;
 };
 
 }  // namespace tdb

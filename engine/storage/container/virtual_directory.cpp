@@ -1,5 +1,7 @@
 #include "engine/storage/container/virtual_directory.h"
 
+#include <algorithm>
+
 #include "engine/storage/container/compound_file_impl.h"
 #include "engine/storage/container/container_errors.h"
 #include "engine/storage/container/container_path.h"
@@ -24,11 +26,25 @@ void TdwVirtualDirectory::LoadSizeAndStart() {
     ThrowCorrupt(FCompoundFile.FileName(), "the root directory size is out of range");
   FSize = size;
   FStartPageNo = kRootTile;
-  // The root directory always owns tile 1, even when it is empty.
-  FChainTiles = std::max<std::int64_t>(1, TilesFor(FSize));
   FEntryStart = kRootTile;
   FEntrySize = FSize;
-  FHintIndex = -1;
+  FChainLoaded = false;
+  FChain.clear();
+}
+
+void TdwVirtualDirectory::LoadChain() {
+  if (!IsRoot()) {
+    TdwVirtualFile::LoadChain();
+    return;
+  }
+  // The root directory always owns tile 1, even when it is empty.
+  FChain = FCompoundFile.WalkChain(kRootTile, std::max<std::int64_t>(1, TilesFor(FSize)), true);
+  FChainLoaded = true;
+}
+
+bool TdwVirtualDirectory::IsDirty() {
+  if (!IsRoot()) return TdwVirtualFile::IsDirty();
+  return FSize >= 0 && FSize != FEntrySize;
 }
 
 void TdwVirtualDirectory::UpdateEntry() {
@@ -37,6 +53,7 @@ void TdwVirtualDirectory::UpdateEntry() {
     return;
   }
   if (FSize < 0 || FSize == FEntrySize) return;
+  // The size only: the root directory's chain always starts at tile 1.
   FCompoundFile.Master().WriteInt(kHdrRootDirSize, static_cast<std::int32_t>(FSize));
   FEntrySize = FSize;
 }

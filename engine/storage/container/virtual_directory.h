@@ -19,6 +19,9 @@ class TdwVirtualDirectory : public TdwVirtualFile {
                       std::int32_t dirIndex);
 
   bool IsDirectory() const override { return true; }
+  bool InPlace() const override { return true; }
+  void UpdateEntry() override;
+  bool IsDirty() override;
   bool IsRoot() const { return FDirectory == nullptr; }
 
   std::int32_t EntryCount();
@@ -33,7 +36,7 @@ class TdwVirtualDirectory : public TdwVirtualFile {
 
  protected:
   void LoadSizeAndStart() override;
-  void UpdateEntry() override;
+  void LoadChain() override;
 };
 
 }  // namespace tdb

@@ -1,19 +1,18 @@
 #pragma once
-// A file inside the container: a chain of tiles, read and written through cached
-// tile slots. Slots are kept from oldest to newest in a list and found by position
-// through 100 hash buckets (bucket = (position div 8192) mod 100). They are released
-// only when the file is committed with release, its cache invalidated, or it is freed.
+// A file inside the container: a chain of tiles. The chain is read once into an
+// index (tile number by position), so that any tile of the file is found without
+// walking the table; tiles are read and written through the container's tile cache.
 //
-// Invariants: at most one slot is fpfNew, at index FChainTiles (the file only grows
-// by whole tiles at its end, and the file is committed before a new tile is begun);
-// FChainTiles tiles are linked in the table from FStartPageNo.
-#include <array>
+// Data files are copy-on-write: a tile that the last commit wrote is never
+// overwritten; the write goes to a fresh tile that takes its place in the chain, and
+// the old tile is freed at the commit. Directories and the master file (InPlace())
+// are changed in place, through the journal of the commit.
+//
+// Invariants: FChain holds exactly TilesFor(FSize) tiles (the root directory at least
+// its tile 1) once loaded; FChain[0] == FStartPageNo.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/storage/container/tile_slot.h"
 
 namespace tdb {
 
@@ -22,8 +21,6 @@ class TdwVirtualDirectory;
 
 class TdwVirtualFile {
  public:
-  static constexpr int kHashBuckets = 100;
-
   TdwVirtualFile(TdwCompoundFileImpl& compoundFile, TdwVirtualDirectory* directory,
                  std::int32_t dirIndex);
   virtual ~TdwVirtualFile();
@@ -33,6 +30,8 @@ class TdwVirtualFile {
   TdwVirtualDirectory* Directory() const { return FDirectory; }
   std::int32_t DirIndex() const { return FDirIndex; }
   virtual bool IsDirectory() const { return false; }
+  // Changed in place through the journal (directories, the master file).
+  virtual bool InPlace() const { return false; }
 
   // Size and first tile, read again from the entry when not known.
   std::int64_t Size();
@@ -44,19 +43,19 @@ class TdwVirtualFile {
   // Writes count bytes at pos <= Size(); raises the size when writing past it.
   std::int64_t Write(const void* data, std::int64_t count, std::int64_t pos);
 
-  // Writes new and modified slots; with release, frees every slot not pinned.
-  // Then brings the directory entry (or the header) up to date.
-  void Commit(bool release);
-  bool IsDirty() const;
-  // Drops every cached slot and forgets size and first tile.
+  // Whether the directory entry (or the header) lags behind size or first tile.
+  virtual bool IsDirty();
+  // Brings the directory entry (or the header) up to date.
+  virtual void UpdateEntry();
+  // Forgets size, first tile and chain (another process changed the container).
   virtual void InvalidateCache();
-  // Releases clean slots that start at or past pos.
-  void ReleaseSlotsFrom(std::int64_t pos);
 
-  // The physical tile of the index-th tile of the chain (follows the table).
+  // The physical tile of the index-th tile of the chain.
   virtual std::int32_t TileAtIndex(std::int64_t index);
+  // The whole chain (loaded when needed).
+  const std::vector<std::int32_t>& Chain();
   // The chain after a size change by the container.
-  void SetChain(std::int32_t startTile, std::int64_t chainTiles, std::int64_t size);
+  void SetChain(std::vector<std::int32_t> chain, std::int64_t size);
 
   int FRefCount = 0;
   int FHolders = 0;  // files below a directory that keep it in memory
@@ -64,36 +63,22 @@ class TdwVirtualFile {
  protected:
   // Reads size and first tile from the entry (directories: the header for the root).
   virtual void LoadSizeAndStart();
-  // Writes size and first tile back when they changed since last read or written.
-  virtual void UpdateEntry();
-  // The slot holding position pos; forWrite allows beginning a new tile at the end.
-  TdwTileSlot* GetSlot(std::int64_t pos, bool forWrite);
-  TdwTileSlot* FindSlot(std::int64_t startPos) const;
-  TdwTileSlot* TakeSlot(std::int64_t startPos, std::int32_t tileNo);
-  void UnhashSlot(TdwTileSlot* slot);
-  void WriteSlot(TdwTileSlot* slot);
-  void DropAllSlots();
-  std::string DisplayName() const;
+  // Reads the chain from the table, checking every link.
+  virtual void LoadChain();
+  // The tile that holds position pos for writing: a new tile at the end, or a fresh
+  // copy of a committed data tile.
+  std::int32_t TileForWrite(std::int64_t index, bool wholeTile);
 
   TdwCompoundFileImpl& FCompoundFile;
   TdwVirtualDirectory* FDirectory;
   std::int32_t FDirIndex;
-  std::int32_t FStartPageNo = kEndOfChain;
+  std::int32_t FStartPageNo = -1;
   std::int64_t FSize = -1;
-  std::int64_t FChainTiles = 0;
+  std::vector<std::int32_t> FChain;
+  bool FChainLoaded = false;
   // Entry values as last read or written, to see whether the entry needs an update.
-  std::int32_t FEntryStart = kEndOfChain;
+  std::int32_t FEntryStart = -1;
   std::int64_t FEntrySize = 0;
-  // Last chain position found by TileAtIndex, so that walks continue from there.
-  std::int64_t FHintIndex = -1;
-  std::int32_t FHintTile = kEndOfChain;
-
-  TdwTileSlot* FFirstSlot = nullptr;     // oldest
-  TdwTileSlot* FLastPageSlot = nullptr;  // newest
-  std::array<TdwTileSlot*, kHashBuckets> FPageSlotHashList{};
-  std::vector<std::unique_ptr<TdwTileSlot>> FSlotStore;
-  std::vector<TdwTileSlot*> FUnusedSlots;
-  bool FCommitting = false;
 };
 
 }  // namespace tdb

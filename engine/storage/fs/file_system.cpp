@@ -2,6 +2,7 @@
 // error texts and copying files and trees.
 #include "engine/storage/fs/file_system.h"
 
+#include <exception>
 #include <vector>
 
 #include "engine/storage/errors/exceptions.h"
@@ -11,12 +12,24 @@ namespace tdb {
 
 namespace {
 
-// Closes a file of a file system when the scope ends (also on exceptions).
+// Closes a file of a file system when the scope ends (also on exceptions). Closing
+// may fail (a container commits then); that failure is raised, unless the scope ends
+// through another failure already, which is then the one reported.
 class HandleGuard {
  public:
-  HandleGuard(TdwFileSystem& fs, int handle) : FFs(fs), FHandle(handle) {}
-  ~HandleGuard() {
-    if (IsValidHandle(FHandle)) FFs.CloseFile(FHandle);
+  HandleGuard(TdwFileSystem& fs, int handle)
+      : FFs(fs), FHandle(handle), FUncaught(std::uncaught_exceptions()) {}
+  ~HandleGuard() noexcept(false) {
+    if (!IsValidHandle(FHandle)) return;
+    if (std::uncaught_exceptions() == FUncaught) {
+      FFs.CloseFile(FHandle);
+      return;
+    }
+    try {
+      FFs.CloseFile(FHandle);
+    } catch (const Exception&) {
+      // A consequence of the failure in flight, which is reported instead.
+    }
   }
   HandleGuard(const HandleGuard&) = delete;
   HandleGuard& operator=(const HandleGuard&) = delete;
@@ -26,6 +39,7 @@ class HandleGuard {
  private:
   TdwFileSystem& FFs;
   int FHandle;
+  int FUncaught;
 };
 
 // Ends a directory search when the scope ends.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/storage/platform/file_fault_hook.h"
 #include "engine/storage/platform/os_file.h"
 #include "engine/storage/platform/posix_util.h"
 
@@ -41,9 +42,20 @@ void FillInfo(const struct stat& st, DirEntryInfo& info) {
   info.MTimeUnix = static_cast<std::int64_t>(st.st_mtime);
 }
 
+// Asks the test hook, if any, whether a path may change.
+bool HookAllows(const char* what, const std::string& path) {
+  FileFaultHook* hook = CurrentFileFaultHook();
+  if (hook == nullptr) return true;
+  int err = 0;
+  if (hook->BeforePathChange(what, path, err)) return true;
+  detail::SetErrorFromErrno(err != 0 ? err : EIO);
+  return false;
+}
+
 }  // namespace
 
 bool DeleteFile(const std::string& path) {
+  if (!HookAllows("delete", path)) return false;
   // A file that another open file still uses is not deleted (sharing violation).
   int fd = -1;
   if (!IsDirectoryPath(path) && !detail::ClaimUnusedFile(path, fd)) return false;
@@ -56,6 +68,7 @@ bool DeleteFile(const std::string& path) {
 }
 
 bool RenameFile(const std::string& oldPath, const std::string& newPath) {
+  if (!HookAllows("rename", oldPath)) return false;
   struct stat st;
   if (::lstat(oldPath.c_str(), &st) != 0) {
     SetErrorForPath(errno, oldPath);
@@ -83,6 +96,45 @@ bool RenameFile(const std::string& oldPath, const std::string& newPath) {
   }
   SetErrorForPath(err, newPath);
   return false;
+}
+
+bool ReplaceFile(const std::string& source, const std::string& target) {
+  if (!HookAllows("replace", target)) return false;
+  int srcFd = -1, dstFd = -1;
+  if (!detail::ClaimUnusedFile(source, srcFd)) return false;
+  FdCloser srcCloser(srcFd);
+  if (!detail::ClaimUnusedFile(target, dstFd)) return false;
+  FdCloser dstCloser(dstFd);
+  if (::rename(source.c_str(), target.c_str()) != 0) {
+    SetErrorForPath(errno, target);
+    return false;
+  }
+  return true;
+}
+
+bool LinkFile(const std::string& existing, const std::string& newPath) {
+  if (!HookAllows("link", newPath)) return false;
+  if (::link(existing.c_str(), newPath.c_str()) != 0) {
+    const int err = errno;
+    if (err == EEXIST) SetLastOSError(183);
+    else SetErrorForPath(err, newPath);
+    return false;
+  }
+  return true;
+}
+
+bool SyncDirectory(const std::string& dirPath) {
+  const std::string dir = dirPath.empty() ? std::string(".") : dirPath;
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) SetLastOSError(3);  // a directory that is not there
+    else SetErrorForPath(errno, dir);
+    return false;
+  }
+  FdCloser closer(fd);
+  // Some file systems cannot sync a directory (EINVAL); their renames are durable
+  // by other means.
+  return detail::SyncFd(fd, true);
 }
 
 bool CreateDirectory(const std::string& path) {

@@ -8,15 +8,24 @@
 // opened with more access than asked for; the access asked for is enforced here.
 #include "engine/storage/platform/os_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/storage/platform/file_fault_hook.h"
 #include "engine/storage/platform/posix_util.h"
 
 namespace tdb::platform {
+
+namespace {
+std::atomic<FileFaultHook*> gFaultHook{nullptr};
+}  // namespace
+
+void SetFileFaultHook(FileFaultHook* hook) { gFaultHook.store(hook, std::memory_order_release); }
+FileFaultHook* CurrentFileFaultHook() { return gFaultHook.load(std::memory_order_acquire); }
 
 namespace detail {
 
@@ -289,6 +298,12 @@ std::int64_t OsFile::ReadAt(void* data, std::int64_t count, std::int64_t pos) {
 std::int64_t OsFile::WriteAt(const void* data, std::int64_t count, std::int64_t pos) {
   if (!CanTransfer(FWritable, count, pos)) return -1;
   const auto* p = static_cast<const char*>(data);
+  int hookErr = 0;
+  const std::int64_t total = count;
+  if (FileFaultHook* hook = CurrentFileFaultHook()) {
+    const std::int64_t allowed = hook->BeforeWrite(FFd, pos, count, data, hookErr);
+    if (allowed < count) count = allowed < 0 ? 0 : allowed;
+  }
   std::int64_t done = 0;
   while (done < count) {
     std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
@@ -300,6 +315,11 @@ std::int64_t OsFile::WriteAt(const void* data, std::int64_t count, std::int64_t 
       return done > 0 ? done : -1;
     }
     done += n;
+  }
+  if (done < total) {
+    // The hook cut the write.
+    detail::SetErrorFromErrno(hookErr != 0 ? hookErr : EIO);
+    return done > 0 ? done : -1;
   }
   SetLastOSError(0);
   return done;
@@ -331,6 +351,13 @@ bool OsFile::Truncate(std::int64_t size) {
     SetLastOSError(131);
     return false;
   }
+  if (FileFaultHook* hook = CurrentFileFaultHook()) {
+    int err = 0;
+    if (!hook->BeforeTruncate(FFd, size, err)) {
+      detail::SetErrorFromErrno(err != 0 ? err : EIO);
+      return false;
+    }
+  }
   while (::ftruncate(FFd, size) != 0) {
     if (errno != EINTR) {
       detail::SetErrorFromErrno(errno);
@@ -340,16 +367,33 @@ bool OsFile::Truncate(std::int64_t size) {
   return true;
 }
 
+namespace detail {
+
+bool SyncFd(int fd, bool unsupportedIsDone) {
+  FileFaultHook* hook = CurrentFileFaultHook();
+  if (hook != nullptr) {
+    int err = 0;
+    if (!hook->BeforeSync(fd, err)) {
+      SetErrorFromErrno(err != 0 ? err : EIO);
+      return false;
+    }
+  }
+  if (::fsync(fd) != 0 && !(unsupportedIsDone && errno == EINVAL)) {
+    SetErrorFromErrno(errno);
+    return false;
+  }
+  if (hook != nullptr) hook->AfterSync(fd);
+  return true;
+}
+
+}  // namespace detail
+
 bool OsFile::Sync() {
   if (FFd < 0) {
     SetLastOSError(6);
     return false;
   }
-  if (::fsync(FFd) != 0) {
-    detail::SetErrorFromErrno(errno);
-    return false;
-  }
-  return true;
+  return detail::SyncFd(FFd, false);
 }
 
 namespace {

@@ -79,6 +79,13 @@ constexpr std::int64_t kShareLockOffset = std::int64_t(1) << 62;
 // Files and directories. All return false (and set the last error) on failure.
 bool DeleteFile(const std::string& path);
 bool RenameFile(const std::string& oldPath, const std::string& newPath);
+// Renames source to target in one step, replacing an existing target; fails with 32
+// when either is open. A crash leaves one of the two files under the target's name.
+bool ReplaceFile(const std::string& source, const std::string& target);
+// A second name for an existing file (a hard link); 183 when newPath exists.
+bool LinkFile(const std::string& existing, const std::string& newPath);
+// Makes the directory's entries (creations, renames, deletions) durable.
+bool SyncDirectory(const std::string& dirPath);
 bool CreateDirectory(const std::string& path);
 bool RemoveDirectory(const std::string& path);
 bool FileExists(const std::string& path);       // a file that is not a directory

@@ -17,6 +17,10 @@ int OfdLock(int fd, short type, std::int64_t start, std::int64_t len);
 // 1 conflict, 0 none, -1 error (errno).
 int OfdConflicts(int fd, short type, std::int64_t start, std::int64_t len);
 
+// fsync through the test hook (file_fault_hook.h); with unsupportedIsDone a file
+// system that cannot sync this kind of file (EINVAL) counts as done.
+bool SyncFd(int fd, bool unsupportedIsDone);
+
 // Whether errno from a lock call means "held by someone else".
 bool IsLockConflict(int err);
 

@@ -19,8 +19,8 @@ Defects Check(TdwCompoundFileIntf& cf) {
   return d;
 }
 
-// A container with "\a" (tile 2), "\d\b" (tiles 3, 4: the file is committed
-// before its directory), "\d" (tile 5), a free tile 6 and "\last" (tile 7).
+// A container with "\a" (tile 2), "\d" (tile 3: its first entry takes it),
+// "\d\b" (tiles 4, 5), a free tile 6 and "\last" (tile 7).
 class ContainerCheck : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,7 +47,7 @@ class ContainerCheck : public ::testing::Test {
 };
 
 TEST_F(ContainerCheck, ConsistentContainerHasNoDefects) {
-  ASSERT_EQ(first, (std::vector<std::int32_t>{2, 5, 3}));
+  ASSERT_EQ(first, (std::vector<std::int32_t>{2, 3, 4}));
   TdwCompoundFileIntf cf(name);
   EXPECT_EQ(Check(cf), Defects{});
   cf.Open();
@@ -68,9 +68,9 @@ TEST_F(ContainerCheck, DoctoredContainersReportTheirDefects) {
        {{"\\last", "Two directory entries use the same start page."},
         {"<UnassignedFile1>", "Tile chain starting at tile no 7 has no corresponding directory entry."}}},
       {"a chain runs into another file",
-       [&](auto& b) { test::PutLe32(b, 1024 + 4 * 2, 4); },  // a: 2 -> 4, the tail of b
+       [&](auto& b) { test::PutLe32(b, 1024 + 4 * 2, 5); },  // a: 2 -> 5, the tail of b
        {{"\\a", "File size is different for directory (3) and FAT (16384)."},
-        {"\\d\\b", "File shares tile 4 with file \\a."},
+        {"\\d\\b", "File shares tile 5 with file \\a."},
         {"\\d\\b", "File size is different for directory (9000) and FAT (8192)."}}},
       {"entry outside the file",
        [&](auto& b) { test::PutLe32(b, RootEntry(b, "last") + 105, 99); },

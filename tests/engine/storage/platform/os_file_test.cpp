@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -335,6 +336,37 @@ TEST(FileOps, DirectoriesAndRenames) {
   std::string exeDir = ExecutableDirectory();
   EXPECT_EQ(exeDir.back(), '/');
   EXPECT_TRUE(DirectoryExists(exeDir));
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(FileOps, ReplaceLinkAndSyncDirectory) {
+  toto::test::TempDir dir;
+  WriteText(dir.File("old"), "old");
+  WriteText(dir.File("new"), "new");
+  // A second name for the old file, then the new one takes the name in one step.
+  EXPECT_TRUE(LinkFile(dir.File("old"), dir.File("old.bak")));
+  EXPECT_FALSE(LinkFile(dir.File("old"), dir.File("old.bak")));
+  EXPECT_EQ(GetLastOSError(), 183);
+  EXPECT_TRUE(ReplaceFile(dir.File("new"), dir.File("old")));
+  EXPECT_EQ(ReadText(dir.File("old")), "new");
+  EXPECT_EQ(ReadText(dir.File("old.bak")), "old");
+  EXPECT_FALSE(FileExists(dir.File("new")));
+  EXPECT_TRUE(SyncDirectory(dir.Path()));
+  EXPECT_FALSE(SyncDirectory(dir.File("none")));
+  EXPECT_EQ(GetLastOSError(), 3);
+  // A file in use is not replaced.
+  WriteText(dir.File("other"), "other");
+  OsFile open = OsFile::Open(dir.File("old"), 0x42);
+  ASSERT_TRUE(open.IsOpen());
+  EXPECT_FALSE(ReplaceFile(dir.File("other"), dir.File("old")));
+  EXPECT_EQ(GetLastOSError(), 32);
+  open.Close();
+  EXPECT_TRUE(ReplaceFile(dir.File("other"), dir.File("old")));
+  EXPECT_EQ(ReadText(dir.File("old")), "other");
 }
 
 }  // namespace
