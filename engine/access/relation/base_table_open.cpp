@@ -268,7 +268,9 @@ void TTdbBaseTable::OpenIndexes(bool readOnly, bool exclusive) {
     file->SetKind(IndexKindOfName(name));
     // Read again with the levels bound to the table's column types.
     file->Open(readOnly, exclusive, &index->BindColumns());
-    if (file->GetIndSize() != index->ItemSize()) throw ETdbEngine(13, {Arg(WideToUtf8(name))});
+    // An index lists every record once: another count means another table's file.
+    if (file->GetIndSize() != index->ItemSize() || file->GetItemCount() != FData->GetRecordCount())
+      throw ETdbEngine(13, {Arg(WideToUtf8(name))});
     index->SetUnique(file->GetIndexDefinition().IsUnique);
     index->SetFile(std::move(file));
     FIndexes.push_back(std::move(index));
