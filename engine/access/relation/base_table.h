@@ -131,6 +131,9 @@ class TTdbBaseTable : public TTdbRelation {
   // The files of the table in its data file system (data file, then indexes).
   std::vector<std::string> FileNames() const;
   const std::u16string& Key() const { return FKey; }
+  // The record-id counter: the id the next new record gets.
+  std::int32_t NextRecordId();
+  void SetNextRecordId(std::int32_t id);
   int ColumnNo(const std::u16string& name) const;
 
  private:

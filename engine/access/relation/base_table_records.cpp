@@ -28,6 +28,7 @@ void TTdbBaseTable::RequireRight(std::uint32_t right, std::int16_t code) const {
 }
 
 void TTdbBaseTable::ReadRecord(std::int32_t recNo, std::uint8_t* buffer) {
+  TTdbRelationLock read(*this, TTdbRelationLock::Read);
   std::int16_t rc = FData->ReadRecord(recNo, buffer);
   if (rc < 0) RaiseData(rc);
 }
@@ -36,6 +37,7 @@ void TTdbBaseTable::InitRecord(std::uint8_t* buffer) {
   std::memset(buffer, 0, static_cast<std::size_t>(GetRecordSize()));
   for (const auto& c : FDefs.ColumnDefs) c->DataType->Clear(c->Field(buffer));
   if (const TTdbRecordIdColumnDef* id = FDefs.RecordIdColumn(); id != nullptr && !FReadOnly) {
+    TTdbRelationLock upgrade(*this, TTdbRelationLock::Upgrade);
     std::int32_t value = FData->ObtainNewRecordId();
     if (value < 0) RaiseData(value);
     id->DataType->SetInteger(id->Field(buffer), value);
@@ -45,7 +47,19 @@ void TTdbBaseTable::InitRecord(std::uint8_t* buffer) {
 void TTdbBaseTable::CancelRecordId(const std::uint8_t* buffer) {
   const TTdbRecordIdColumnDef* id = FDefs.RecordIdColumn();
   if (id == nullptr || id->DataType->IsNull(id->Field(buffer))) return;
+  TTdbRelationLock upgrade(*this, TTdbRelationLock::Upgrade);
   FData->RevokeRecordId(static_cast<std::int32_t>(id->DataType->GetInteger(id->Field(buffer))));
+}
+
+std::int32_t TTdbBaseTable::NextRecordId() {
+  TTdbRelationLock read(*this, TTdbRelationLock::Read);
+  return FData->ReadNextRecordId();
+}
+
+void TTdbBaseTable::SetNextRecordId(std::int32_t id) {
+  TTdbRelationLock write(*this, TTdbRelationLock::Write);
+  std::int16_t rc = FData->WriteNextRecordId(id);
+  if (rc < 0) RaiseData(rc);
 }
 
 void TTdbBaseTable::CheckUnique(const std::uint8_t* record, std::int32_t exceptRecNo) {
@@ -290,6 +304,7 @@ void TTdbBaseTable::RemoveListener(TTdbRelationListener* listener) {
 }
 
 std::string TTdbBaseTable::VerifyIndexes() {
+  TTdbRelationLock read(*this, TTdbRelationLock::Read);
   std::string defects;
   const std::int32_t count = GetRecordCount();
   std::vector<std::uint8_t> record(static_cast<std::size_t>(GetRecordSize()));

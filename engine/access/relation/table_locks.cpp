@@ -107,10 +107,11 @@ void TTdbTableLocks::ReleaseUnneeded() {
 bool TTdbTableLocks::ReleaseIdle(std::uint32_t idleMs) {
   std::unique_lock<std::recursive_mutex> guard(FMutex, std::try_to_lock);
   if (!guard.owns_lock() || !FLockFile) return false;
-  const TTdbTableLockType needed = NeededLevel();
-  if (needed >= FHeld) return false;
+  // Only a table that no operation is using: the flush before giving up a write lock
+  // must not run while the session thread works on the files.
+  if (FHeld == tltNone || NeededLevel() != tltNone || FCounts[kExclusive] > 0) return false;
   if (platform::TickCountMs() - FLastEnd < idleMs) return false;
-  GiveBack(needed);
+  GiveBack(tltNone);
   return true;
 }
 

@@ -44,7 +44,9 @@ class TTdbTableLocks {
   void EndWrite();
   void EndExclusive();
 
-  // Gives back lock-file locks idle for idleMs or more; true when it gave one back.
+  // Gives back the lock-file lock of a table that holds no count and whose last End
+  // lies idleMs or more in the past; true when it gave one back. Safe from another
+  // thread than the session's.
   bool ReleaseIdle(std::uint32_t idleMs = 10);
   // Gives back every lock-file lock the counts do not need, now.
   void ReleaseUnneeded();
