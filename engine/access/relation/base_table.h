@@ -172,6 +172,7 @@ class TTdbBaseTable : public TTdbRelation {
   TTdbCheckEvaluator FCheckEvaluator;
   TTdbParentLookup FParentLookup;
   std::vector<std::uint8_t> FOld, FWork;
+  bool FCaughtUp = false;  // caught up with another session since the last CheckUpdate
 };
 
 // Scoped table locks of a relation.

@@ -271,22 +271,32 @@ void TTdbBaseTable::CheckEdit(std::int32_t recNo, const void* except) {
 
 bool TTdbBaseTable::CheckUpdate() {
   if (!FLocks->Shared()) return false;
-  TTdbRelationLock read(*this, TTdbRelationLock::Read);
-  if (!FLocks->CheckUpdate()) return false;
-  CatchUp();
-  return true;
+  {
+    // Taking the lock from none catches up already when the table changed.
+    TTdbRelationLock read(*this, TTdbRelationLock::Read);
+    if (FLocks->CheckUpdate()) CatchUp();
+  }
+  const bool changed = FCaughtUp;
+  FCaughtUp = false;
+  return changed;
 }
 
 void TTdbBaseTable::CatchUp() {
+  // Sizes and pages as the other session left them.
+  FData->UpdateDir();
   FData->Invalidate();
   for (auto& index : FIndexes)
-    if (index->File() != nullptr && index->File()->IsOpen()) index->File()->Update();
+    if (index->File() != nullptr && index->File()->IsOpen()) {
+      index->File()->UpdateDir();
+      index->File()->Update();
+    }
   FLocks->MarkCaughtUp();
   std::int32_t from = 0, to = 0;
   while (FLocks->ReadRecordMove(from, to)) {
     if (from <= 0 || to <= 0) throw ETdbEngine(52, {Arg("record move")});
     Notify(to, from);
   }
+  FCaughtUp = true;
   for (TTdbRelationListener* l : FListeners) l->RelationChanged();
 }
 
