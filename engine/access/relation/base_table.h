@@ -107,6 +107,9 @@ class TTdbBaseTable : public TTdbRelation {
   // than 50 indexes, 149 without the index right.
   int AddIndex(const std::u16string& name, const TTdbIndexSpec& spec, bool unique,
                bool temporary);
+  // The record whose key in index indexNo equals the key of `keyRecord` (a record
+  // buffer holding the key columns), or 0 when there is none.
+  std::int32_t FindKey(int indexNo, const std::uint8_t* keyRecord);
   // Removes an index and its file.
   void DropIndex(int indexNo);
   bool IsTemporaryIndex(int indexNo) const { return FTemporary.at(static_cast<std::size_t>(indexNo)); }

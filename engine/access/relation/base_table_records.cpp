@@ -51,6 +51,11 @@ void TTdbBaseTable::CancelRecordId(const std::uint8_t* buffer) {
   FData->RevokeRecordId(static_cast<std::int32_t>(id->DataType->GetInteger(id->Field(buffer))));
 }
 
+std::int32_t TTdbBaseTable::FindKey(int indexNo, const std::uint8_t* keyRecord) {
+  TTdbRelationLock read(*this, TTdbRelationLock::Read);
+  return FIndexes.at(static_cast<std::size_t>(indexNo))->FindDuplicate(keyRecord, 0);
+}
+
 std::int32_t TTdbBaseTable::NextRecordId() {
   TTdbRelationLock read(*this, TTdbRelationLock::Read);
   return FData->ReadNextRecordId();
