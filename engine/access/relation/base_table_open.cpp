@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/access/relation/base_table.h"
+#include "engine/access/relation/data_file_error.h"
 #include "engine/access/schema/index_names.h"
 #include "engine/access/schema/table_name.h"
 #include "engine/storage/datafile/data_file_factory.h"
@@ -86,11 +87,6 @@ std::vector<PlannedIndex> PlanIndexes(TTdbTableDefinition& def, bool caseSensiti
     if (p.Name.size() > static_cast<std::size_t>(kMaxIndexNameLength))
       throw ETdbEngine(176, {Arg(WideToUtf8(p.Name))});
   return planned;
-}
-
-ETdbEngine DataFileError(const TTdbDataFile& file, std::int32_t rc) {
-  if (file.LastErrorCode() != 0) return ETdbEngine(file.LastErrorCode(), file.LastErrorMessage(), true);
-  return ETdbEngine(static_cast<std::int16_t>(-rc), {Arg(file.GetFileName())});
 }
 
 }  // namespace

@@ -4,22 +4,13 @@
 #include <cstring>
 
 #include "engine/access/relation/base_table.h"
+#include "engine/access/relation/data_file_error.h"
 #include "engine/access/schema/index_names.h"
 #include "engine/storage/datafile/record_move.h"
 #include "engine/storage/types/win1252.h"
 
 namespace tdb {
-namespace {
-
-ETdbEngine DataError(const TTdbDataFile& file, std::int32_t rc) {
-  if (rc == kResultEndOfFile) return ETdbEngine(19);
-  if (file.LastErrorCode() != 0) return ETdbEngine(file.LastErrorCode(), file.LastErrorMessage(), true);
-  return ETdbEngine(static_cast<std::int16_t>(-rc), {Arg(file.GetFileName())});
-}
-
-}  // namespace
-
-void TTdbBaseTable::RaiseData(std::int32_t rc) const { throw DataError(*FData, rc); }
+void TTdbBaseTable::RaiseData(std::int32_t rc) const { throw DataFileError(*FData, rc); }
 
 void TTdbBaseTable::RequireRight(std::uint32_t right, std::int16_t code) const {
   if ((FRights & right) != 0) return;

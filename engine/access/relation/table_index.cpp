@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/storage/types/little_endian.h"
 #include "engine/storage/types/string_type.h"
 #include "engine/storage/types/win1252.h"
 
@@ -9,14 +10,6 @@ namespace tdb {
 namespace {
 
 bool IsBoundedString(int code) { return code == ctString || code == ctChar || code == ctWideString; }
-
-void PutRecNo(std::uint8_t* item, std::int32_t recNo) {
-  auto v = static_cast<std::uint32_t>(recNo);
-  item[0] = static_cast<std::uint8_t>(v);
-  item[1] = static_cast<std::uint8_t>(v >> 8);
-  item[2] = static_cast<std::uint8_t>(v >> 16);
-  item[3] = static_cast<std::uint8_t>(v >> 24);
-}
 
 }  // namespace
 
@@ -114,7 +107,7 @@ TTdbIndexSpec TTdbTableIndex::SpecOfStoredDefinition(
 void TTdbTableIndex::BuildItem(std::int32_t recNo, const std::uint8_t* record,
                                TTdbItemBytes& item) const {
   item.assign(static_cast<std::size_t>(FDef.FSize), 0);
-  PutRecNo(item.data(), recNo);
+  le::Store(item.data(), static_cast<std::uint32_t>(recNo), kItemRecordNoSize);
   for (const Part& p : FParts) {
     const std::uint8_t* field = p.Column->Field(record);
     std::uint8_t* out = item.data() + p.Offset;

@@ -1,5 +1,7 @@
 #include "engine/access/schema/index_spec.h"
 
+#include "engine/access/schema/index_names.h"
+
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/types/win1252.h"
 
@@ -83,18 +85,8 @@ bool AllDigits(const std::u16string& s) {
   return true;
 }
 
-char16_t FoldCase(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c - u'A' + u'a');
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
-  return c;
-}
-
 bool SameName(const std::u16string& a, const std::u16string& b, bool caseSensitive) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (caseSensitive ? a[i] != b[i] : FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
+  return caseSensitive ? a == b : SameEngineName(a, b);
 }
 
 int ColumnOf(const std::u16string& name, const std::vector<std::u16string>& columns,
