@@ -49,17 +49,16 @@ void TTdbCatalog::RenameTable(const std::u16string& name, const std::u16string& 
   if (file.empty()) throw ETdbEngine(37, {Arg(Utf8(name))});
   if (!ResolveFile(StandardTableName(newName)).empty()) throw ETdbEngine(72, {Arg(Utf8(newName))});
   std::vector<std::string> files;
-  int level = 6;
-  std::vector<std::u16string> indexNames;
+  std::string oldStem;
   {
     auto table = TTdbBaseTable::Open(FEnv, file, KeyOr(key), AdjustRights(kAllTableRights));
     files = table->FileNames();
-    level = table->GetLevel();
-    for (int i = 0; i < table->GetIndexCount(); ++i) indexNames.push_back(table->GetIndex(i).Name());
+    oldStem = Utf8(table->GetName());
   }
+  // Every file of a table begins with its name ("T.tdbt", "T!I.tdbi", "T.tdbm" …).
   const std::string stem = Utf8(StandardTableName(newName));
-  std::vector<std::string> targets{TableDataFileName(stem, level)};
-  for (const std::u16string& index : indexNames) targets.push_back(TableIndexFileName(stem, Utf8(index), level));
+  std::vector<std::string> targets;
+  for (const std::string& f : files) targets.push_back(stem + f.substr(oldStem.size()));
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!FEnv.DataFs->RenameFile(files[i], targets[i])) {
       // Put back what was renamed already.

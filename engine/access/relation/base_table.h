@@ -28,6 +28,7 @@
 #include "engine/access/relation/table_locks.h"
 #include "engine/access/schema/table_definition.h"
 #include "engine/storage/crypto/cryptor.h"
+#include "engine/storage/blob/blocked_binary_file.h"
 #include "engine/storage/datafile/data_file.h"
 
 namespace tdb {
@@ -77,8 +78,9 @@ class TTdbBaseTable : public TTdbRelation {
   void ReadRecord(std::int32_t recNo, std::uint8_t* buffer) override;
   void InitRecord(std::uint8_t* buffer) override;
   void CancelRecordId(const std::uint8_t* buffer) override;
-  std::int32_t AppendRecord(const std::uint8_t* buffer) override;
-  void ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer) override;
+  std::int32_t AppendRecord(const std::uint8_t* buffer, const TTdbBlobDataList* blobs = nullptr) override;
+  void ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer,
+                     const TTdbBlobDataList* blobs = nullptr) override;
   void DeleteRecord(std::int32_t recNo, const void* editor = nullptr) override;
   void ClearDat() override;
   void BeginRead(bool wait) override { FLocks->BeginRead(wait); }
@@ -95,6 +97,13 @@ class TTdbBaseTable : public TTdbRelation {
   bool CheckUpdate() override;
   void AddListener(TTdbRelationListener* listener) override;
   void RemoveListener(TTdbRelationListener* listener) override;
+
+  // --- Memo and blob columns (the values of a record read into `record`) ----------
+  // Memo (8-bit text, in T.tdbm), wide memo (UTF-16 in T.tdbb) and blob (bytes in
+  // T.tdbb). Engine errors 168/169 for a column of another type, 112/113 for damage.
+  std::string ReadMemoString(const std::uint8_t* record, int columnNo);
+  std::u16string ReadWideMemo(const std::uint8_t* record, int columnNo);
+  std::vector<std::uint8_t> ReadBlobData(const std::uint8_t* record, int columnNo);
 
   // --- Indexes ------------------------------------------------------------------
   // The index of a name: "sys_Primary", "sys_Id" and "sys_Inr" (any case) select the
@@ -154,6 +163,14 @@ class TTdbBaseTable : public TTdbRelation {
   void Notify(std::int32_t deleted, std::int32_t moved);
   std::vector<const TTdbColumnDef*> Columns() const;
   void AfterWrite();
+  // The memo or blob file, opened (or made when `create`) on first need; null when it
+  // does not exist and is not to be made.
+  TTdbBlockedBinaryFile* ValueFile(bool memo, bool create);
+  // Writes the blob list's values into their files and their first blocks into the
+  // record; `previous` (or null) holds the blocks the values replace.
+  void WriteValues(std::uint8_t* record, const std::uint8_t* previous, const TTdbBlobDataList& blobs);
+  void FreeValues(const std::uint8_t* record);
+  const TTdbColumnDef& ValueColumn(int columnNo, bool memo) const;
 
   TTdbTableEnvironment FEnv;
   std::u16string FName;
@@ -167,6 +184,7 @@ class TTdbBaseTable : public TTdbRelation {
   TdwCryptor FCryptor;
   TTdbTableDefs FDefs;
   std::unique_ptr<TTdbDataFile> FData;
+  std::unique_ptr<TTdbBlockedBinaryFile> FMemo, FBlob;
   std::vector<std::unique_ptr<TTdbTableIndex>> FIndexes;
   std::vector<bool> FTemporary;
   int FPrimaryIndexNo = -1;

@@ -313,6 +313,8 @@ void TTdbBaseTable::Close() {
   }
   FIndexes.clear();
   FTemporary.clear();
+  for (auto* file : {FMemo.get(), FBlob.get()})
+    if (file != nullptr && file->IsOpen()) file->Close();
   FData->Close();
   FData.reset();
 }
@@ -323,11 +325,17 @@ void TTdbBaseTable::Flush() {
   if (rc < 0) throw DataFileError(*FData, rc);
   for (auto& index : FIndexes)
     if (index->File() != nullptr && index->File()->IsOpen()) index->File()->Flush();
+  for (auto* file : {FMemo.get(), FBlob.get()})
+    if (file != nullptr && file->IsOpen() && file->Flush() < 0)
+      throw ETdbEngine(3, {Arg(file->Storage().GetName())});
 }
 
 std::vector<std::string> TTdbBaseTable::FileNames() const {
   std::vector<std::string> names{FFileName};
   for (const auto& index : FIndexes) names.push_back(IndexFileName(index->Name()));
+  const std::string stem = WideToUtf8(FName);
+  for (const std::string& value : {TableMemoFileName(stem, FLevel), TableBlobFileName(stem, FLevel)})
+    if (FEnv.DataFs->FileExists(value)) names.push_back(value);
   return names;
 }
 

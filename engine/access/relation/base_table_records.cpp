@@ -116,7 +116,7 @@ void TTdbBaseTable::AfterWrite() {
   if ((FRights & tarSecureFlush) != 0) Flush();
 }
 
-std::int32_t TTdbBaseTable::AppendRecord(const std::uint8_t* buffer) {
+std::int32_t TTdbBaseTable::AppendRecord(const std::uint8_t* buffer, const TTdbBlobDataList* blobs) {
   RequireRight(tarAppend, 34);
   TTdbRelationLock upgrade(*this, TTdbRelationLock::Upgrade);
   if (!FData->CanAppend()) throw ETdbEngine(171, {Arg(WideToUtf8(FName))});
@@ -129,25 +129,31 @@ std::int32_t TTdbBaseTable::AppendRecord(const std::uint8_t* buffer) {
   }
   CheckRecord(FWork.data(), 0);
   TTdbRelationLock write(*this, TTdbRelationLock::Write);
+  if (blobs != nullptr) WriteValues(FWork.data(), nullptr, *blobs);
   const std::int32_t recNo = FData->InsertRecord(FWork.data());
-  if (recNo < 0) RaiseData(recNo);
+  if (recNo < 0) {
+    if (blobs != nullptr) FreeValues(FWork.data());
+    RaiseData(recNo);
+  }
   std::size_t added = 0;
   try {
     for (; added < FIndexes.size(); ++added) FIndexes[added]->Add(recNo, FWork.data());
   } catch (...) {
-    // Take the record and the items already added back out.
+    // Take the record, its values and the items already added back out.
     while (added > 0) {
       --added;
       FIndexes[added]->Remove(recNo, FWork.data());
     }
     FData->DeleteRecord(recNo);
+    if (blobs != nullptr) FreeValues(FWork.data());
     throw;
   }
   AfterWrite();
   return recNo;
 }
 
-void TTdbBaseTable::ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer) {
+void TTdbBaseTable::ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer,
+                                  const TTdbBlobDataList* blobs) {
   RequireRight(tarEdit, 160);
   TTdbRelationLock upgrade(*this, TTdbRelationLock::Upgrade);
   FOld.resize(static_cast<std::size_t>(GetRecordSize()));
@@ -159,6 +165,8 @@ void TTdbBaseTable::ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer
   }
   CheckRecord(FWork.data(), recNo);
   TTdbRelationLock write(*this, TTdbRelationLock::Write);
+  // New values replace the chains the stored record points to.
+  if (blobs != nullptr) WriteValues(FWork.data(), FOld.data(), *blobs);
   std::int16_t rc = FData->WriteRecord(recNo, FWork.data());
   if (rc < 0) RaiseData(rc);
   std::vector<std::size_t> changed;
@@ -206,6 +214,7 @@ void TTdbBaseTable::DeleteRecord(std::int32_t recNo, const void* editor) {
     while (removed > 0) FIndexes[--removed]->Add(recNo, FOld.data());
     throw;
   }
+  FreeValues(FOld.data());
   // The last record moves into the hole; its items move to the new number.
   const std::int32_t moved = MoveLastRecordInto(*FData, recNo);
   if (moved < 0) RaiseData(moved);
@@ -241,6 +250,9 @@ void TTdbBaseTable::ClearDat() {
     int irc = index->File()->Clear_Index();
     if (irc < 0) throw ETdbEngine(90);
   }
+  for (bool memo : {true, false})
+    if (TTdbBlockedBinaryFile* file = ValueFile(memo, false); file != nullptr && file->Empty() < 0)
+      throw ETdbEngine(memo ? 112 : 113, {Arg(WideToUtf8(FName))});
   AfterWrite();
   for (TTdbRelationListener* l : FListeners) l->RelationEmptied();
 }
@@ -285,6 +297,11 @@ void TTdbBaseTable::CatchUp() {
     if (index->File() != nullptr && index->File()->IsOpen()) {
       index->File()->UpdateDir();
       index->File()->Update();
+    }
+  for (auto* file : {FMemo.get(), FBlob.get()})
+    if (file != nullptr && file->IsOpen()) {
+      file->UpdateDir();
+      file->Update();
     }
   FLocks->MarkCaughtUp();
   std::int32_t from = 0, to = 0;

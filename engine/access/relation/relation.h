@@ -16,6 +16,7 @@
 
 #include "engine/access/relation/table_index.h"
 #include "engine/storage/datafile/table_defs.h"
+#include "engine/storage/locks/lock_types.h"
 
 namespace tdb {
 
@@ -53,8 +54,12 @@ class TTdbRelation {
   virtual void InitRecord(std::uint8_t* buffer) = 0;
   // Gives a drawn record id back when it is still the last one issued.
   virtual void CancelRecordId(const std::uint8_t* buffer) = 0;
-  virtual std::int32_t AppendRecord(const std::uint8_t* buffer) = 0;
-  virtual void ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer) = 0;
+  // blobs: new values of memo, wide-memo and blob columns (FieldNo 1-based; an element
+  // with FieldNo 0 carries nothing). Their fields in the buffer are set by the relation.
+  virtual std::int32_t AppendRecord(const std::uint8_t* buffer,
+                                    const TTdbBlobDataList* blobs = nullptr) = 0;
+  virtual void ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer,
+                             const TTdbBlobDataList* blobs = nullptr) = 0;
   // editor: the accessor doing the delete (its own edit lock does not block it).
   virtual void DeleteRecord(std::int32_t recNo, const void* editor = nullptr) = 0;
   virtual void ClearDat() = 0;

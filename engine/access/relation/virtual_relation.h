@@ -29,9 +29,12 @@ class TTdbVirtualRelation : public TTdbRelation, private TTdbRelationListener {
   void ReadRecord(std::int32_t recNo, std::uint8_t* buffer) override { FBase.ReadRecord(recNo, buffer); }
   void InitRecord(std::uint8_t* buffer) override { FBase.InitRecord(buffer); }
   void CancelRecordId(const std::uint8_t* buffer) override { FBase.CancelRecordId(buffer); }
-  std::int32_t AppendRecord(const std::uint8_t* buffer) override { return FBase.AppendRecord(buffer); }
-  void ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer) override {
-    FBase.ReplaceRecord(recNo, buffer);
+  std::int32_t AppendRecord(const std::uint8_t* buffer, const TTdbBlobDataList* blobs) override {
+    return FBase.AppendRecord(buffer, blobs);
+  }
+  void ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer,
+                     const TTdbBlobDataList* blobs) override {
+    FBase.ReplaceRecord(recNo, buffer, blobs);
   }
   void DeleteRecord(std::int32_t recNo, const void* editor) override { FBase.DeleteRecord(recNo, editor); }
   void ClearDat() override { FBase.ClearDat(); }

@@ -1,0 +1,141 @@
+// Memo, wide-memo and blob columns of base tables: their values live in the table's
+// memo file (8-bit memos) and blob file (blobs, and wide memos as UTF-16LE bytes); the
+// record holds each value's first block (0 for none).
+#include "engine/access/relation/base_table.h"
+#include "engine/storage/blob/blob_file.h"
+#include "engine/storage/blob/memo_file.h"
+#include "engine/storage/fs/file_system.h"
+#include "engine/storage/fs/table_file_names.h"
+#include "engine/storage/types/win1252.h"
+
+namespace tdb {
+namespace {
+
+bool IsMemoColumn(int code) { return code == ctMemo; }
+bool IsBlobColumn(int code) { return code == ctBlob || code == ctWideMemo; }
+
+std::int32_t BlockOf(const TTdbColumnDef& c, const std::uint8_t* record) {
+  return static_cast<std::int32_t>(c.DataType->GetInteger(c.Field(record)));
+}
+
+}  // namespace
+
+TTdbBlockedBinaryFile* TTdbBaseTable::ValueFile(bool memo, bool create) {
+  std::unique_ptr<TTdbBlockedBinaryFile>& slot = memo ? FMemo : FBlob;
+  if (slot && slot->IsOpen()) return slot.get();
+  const std::string stem = WideToUtf8(FName);
+  const std::string name = memo ? TableMemoFileName(stem, FLevel) : TableBlobFileName(stem, FLevel);
+  const bool exists = FEnv.DataFs->FileExists(name);
+  if (!exists && !create) return nullptr;
+  std::unique_ptr<TTdbBlockedBinaryFile> file;
+  if (memo) file = std::make_unique<TTdbMemoFile>(NewClient(name, false));
+  else file = std::make_unique<TTdbBlobFile>(NewClient(name, false));
+  file->SetVersion(FLevel);
+  if (FCryptor.EncryptsData()) file->SetEncryption(FCryptor.SharedEncryption());
+  try {
+    if (exists) {
+      file->Open(FReadOnly, FExclusive);
+    } else {
+      if (!memo && FEnv.Settings != nullptr) file->SetBlockSize(FEnv.Settings->BlobBlockSize);
+      if (!memo && FEnv.Settings == nullptr) file->SetBlockSize(kDefaultBlobBlockSize);
+      file->NewFile();
+    }
+  } catch (const Exception& e) {
+    throw ETdbEngine(111, {Arg(stem + ": " + e.Message())});
+  }
+  slot = std::move(file);
+  return slot.get();
+}
+
+const TTdbColumnDef& TTdbBaseTable::ValueColumn(int columnNo, bool memo) const {
+  if (columnNo < 1 || columnNo > static_cast<int>(FDefs.ColumnDefs.size()))
+    throw ETdbEngine(83, {Arg(std::to_string(columnNo))});
+  const TTdbColumnDef& c = *FDefs.ColumnDefs[static_cast<std::size_t>(columnNo - 1)];
+  const int code = c.GetColumnType();
+  if (memo ? !(IsMemoColumn(code) || code == ctWideMemo) : code != ctBlob)
+    throw ETdbEngine(memo ? 169 : 168);
+  return c;
+}
+
+void TTdbBaseTable::WriteValues(std::uint8_t* record, const std::uint8_t* previous,
+                                const TTdbBlobDataList& blobs) {
+  for (const TTdbBlobData& b : blobs) {
+    if (b.FieldNo <= 0) continue;
+    if (b.FieldNo > static_cast<int>(FDefs.ColumnDefs.size())) throw ETdbEngine(83, {Arg(std::to_string(b.FieldNo))});
+    const TTdbColumnDef& c = *FDefs.ColumnDefs[static_cast<std::size_t>(b.FieldNo - 1)];
+    const int code = c.GetColumnType();
+    if (!IsMemoColumn(code) && !IsBlobColumn(code)) throw ETdbEngine(168);
+    TTdbBlockedBinaryFile& file = *ValueFile(IsMemoColumn(code), true);
+    const std::int32_t old = previous != nullptr ? BlockOf(c, previous) : 0;
+    std::int32_t first = 0;
+    if (code == ctWideMemo) {
+      std::string bytes(b.WideData.size() * 2, '\0');
+      for (std::size_t i = 0; i < b.WideData.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(b.WideData[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(b.WideData[i] >> 8);
+      }
+      first = file.WriteString(old, bytes);
+    } else {
+      first = file.WriteString(old, b.AnsiData);
+    }
+    if (first < 0) throw ETdbEngine(static_cast<std::int16_t>(-first), {Arg(WideToUtf8(FName))});
+    c.DataType->SetInteger(c.Field(record), first);
+  }
+}
+
+void TTdbBaseTable::FreeValues(const std::uint8_t* record) {
+  for (const auto& c : FDefs.ColumnDefs) {
+    const int code = c->GetColumnType();
+    if (!IsMemoColumn(code) && !IsBlobColumn(code)) continue;
+    const std::int32_t first = BlockOf(*c, record);
+    if (first == 0) continue;
+    if (TTdbBlockedBinaryFile* file = ValueFile(IsMemoColumn(code), false); file != nullptr) {
+      int rc = file->FreeBlocks(first);
+      if (rc < 0) throw ETdbEngine(static_cast<std::int16_t>(-rc), {Arg(WideToUtf8(FName))});
+    }
+  }
+}
+
+std::string TTdbBaseTable::ReadMemoString(const std::uint8_t* record, int columnNo) {
+  const TTdbColumnDef& c = ValueColumn(columnNo, true);
+  if (c.GetColumnType() == ctWideMemo) return WideToAnsi(ReadWideMemo(record, columnNo));
+  TTdbRelationLock read(*this, TTdbRelationLock::Read);
+  const std::int32_t first = BlockOf(c, record);
+  TTdbBlockedBinaryFile* file = first != 0 ? ValueFile(true, false) : nullptr;
+  std::string text;
+  if (file == nullptr) return text;
+  int rc = static_cast<TTdbMemoFile*>(file)->ReadMemo(first, text, false, -1);
+  if (rc < 0) throw ETdbEngine(112, {Arg(WideToUtf8(FName))});
+  return text;
+}
+
+std::u16string TTdbBaseTable::ReadWideMemo(const std::uint8_t* record, int columnNo) {
+  const TTdbColumnDef& c = ValueColumn(columnNo, true);
+  if (c.GetColumnType() == ctMemo) return AnsiToWide(ReadMemoString(record, columnNo));
+  TTdbRelationLock read(*this, TTdbRelationLock::Read);
+  const std::int32_t first = BlockOf(c, record);
+  TTdbBlockedBinaryFile* file = first != 0 ? ValueFile(false, false) : nullptr;
+  std::u16string text;
+  if (file == nullptr) return text;
+  std::string bytes;
+  if (file->ReadString(first, bytes) < 0) throw ETdbEngine(113, {Arg(WideToUtf8(FName))});
+  if (bytes.size() % 2 != 0) throw ETdbEngine(113, {Arg(WideToUtf8(FName))});
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text += static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                  static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+  return text;
+}
+
+std::vector<std::uint8_t> TTdbBaseTable::ReadBlobData(const std::uint8_t* record, int columnNo) {
+  const TTdbColumnDef& c = ValueColumn(columnNo, false);
+  TTdbRelationLock read(*this, TTdbRelationLock::Read);
+  const std::int32_t first = BlockOf(c, record);
+  TTdbBlockedBinaryFile* file = first != 0 ? ValueFile(false, false) : nullptr;
+  std::vector<std::uint8_t> data;
+  if (file == nullptr) return data;
+  if (static_cast<TTdbBlobFile*>(file)->ReadData(first, data) < 0)
+    throw ETdbEngine(113, {Arg(WideToUtf8(FName))});
+  return data;
+}
+
+}  // namespace tdb
