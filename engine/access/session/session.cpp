@@ -67,7 +67,9 @@ void TTdbLocalSession::OpenContainer(const std::string& path) {
   if (TdwFileSystem* shared = FPageManager->GetFileSystem(path); shared != nullptr) {
     FDataFs = shared;
     FRegistered = true;
-    if (exclusive) throw ETdbEngine(130);
+    // Neither side may share a container that the other holds exclusively.
+    const auto* container = dynamic_cast<const TdwCompoundFileIntf*>(shared);
+    if (exclusive || (container != nullptr && container->Exclusive())) throw ETdbEngine(130);
   } else {
     if (!IsFile(path)) throw ETdbEngine(37, {Arg(path)});
     if (!TdwCompoundFileIntf::IsCompoundFile(path)) throw ETdbEngine(37, {Arg(path)});

@@ -209,6 +209,15 @@ TEST(Session, TwoSessionsShareAContainer) {
   Session c;
   EXPECT_EQ(TdbDatabaseOpen(c.Hdl, dir.File("Toto.tdbd"), kTdbOpenExclusive, u"", 4096), -53);
   EXPECT_EQ(c.LastError().first, 130);
+  {
+    // And no session shares a container that one holds exclusively.
+    toto::test::TempDir other;
+    TTdbLocalSession::CreateDatabase(other.File("Allein.tdbd"), true);
+    Session x, y;
+    ASSERT_EQ(TdbDatabaseOpen(x.Hdl, other.File("Allein.tdbd"), kTdbOpenExclusive, u"", 4096), 0);
+    EXPECT_EQ(TdbDatabaseOpen(y.Hdl, other.File("Allein.tdbd"), 0, u"", 4096), -53);
+    EXPECT_EQ(y.LastError().second, "The file is in use by another user");
+  }
   TdbSessionSettings quick;
   quick.LockTimeoutMs = 200;
   TdbSessionSetSettings(b.Hdl, quick);
