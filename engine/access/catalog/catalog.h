@@ -118,7 +118,8 @@ class TTdbCatalog {
   // Finds an index of an open table for a wanted order (TTdbIndexFindOption bits):
   // one equal to it (tifoExact) or covering it, read backwards when every direction
   // is the opposite (unless tifoNoReverse); with tifoCreate a temporary index tmp001 …
-  // tmp099 is made when none qualifies and the table is not read-only.
+  // tmp099 is made when none qualifies and the table is not read-only (its failure is
+  // raised with its own engine error).
   TTdbIndexChoice FindIndex(int rltnIdx, const TTdbIndexSpec& wanted, unsigned options);
   TTdbIndexChoice FindIndex(int rltnIdx, const std::u16string& specText, unsigned options);
   // The index of an index name ("sys_primary" selects the primary key's index);

@@ -23,12 +23,9 @@ TTdbIndexChoice TTdbCatalog::FindIndex(int rltnIdx, const TTdbIndexSpec& wanted,
     if (table->FindIndexByName(name) >= 0) continue;
     const std::string file = TableIndexFileName(WideToUtf8(table->GetName()), WideToUtf8(name), table->GetLevel());
     if (FEnv.DataFs->FileExists(file)) continue;
-    try {
-      return {table->AddIndex(name, wanted, false, true), false};
-    } catch (const ETdbEngine&) {
-      // The caller reports "No suitable index found" when it needs one.
-      return {};
-    }
+    // A failure to make it passes with its own engine error, so the caller's report
+    // ("No suitable index found") can carry the reason.
+    return {table->AddIndex(name, wanted, false, true), false};
   }
   return {};
 }
