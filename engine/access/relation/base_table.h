@@ -166,9 +166,19 @@ class TTdbBaseTable : public TTdbRelation {
   // The memo or blob file, opened (or made when `create`) on first need; null when it
   // does not exist and is not to be made.
   TTdbBlockedBinaryFile* ValueFile(bool memo, bool create);
-  // Writes the blob list's values into their files and their first blocks into the
-  // record; `previous` (or null) holds the blocks the values replace.
-  void WriteValues(std::uint8_t* record, const std::uint8_t* previous, const TTdbBlobDataList& blobs);
+  // A value written as a new chain, and the chain it replaces (0: none).
+  struct ValueChange {
+    bool Memo;
+    std::int32_t Old;
+    std::int32_t New;
+  };
+  // Writes the blob list's values as new chains and their first blocks into the
+  // record; `previous` (or null) holds the blocks the values replace. The old chains
+  // stay until the write succeeded (DropChains keeping the new ones), so a failed
+  // write can go back to them (DropChains dropping the new ones).
+  std::vector<ValueChange> WriteValues(std::uint8_t* record, const std::uint8_t* previous,
+                                       const TTdbBlobDataList& blobs);
+  void DropChains(const std::vector<ValueChange>& changes, bool keepNew);
   void FreeValues(const std::uint8_t* record);
   const TTdbColumnDef& ValueColumn(int columnNo, bool memo) const;
 

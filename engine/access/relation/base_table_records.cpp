@@ -129,10 +129,11 @@ std::int32_t TTdbBaseTable::AppendRecord(const std::uint8_t* buffer, const TTdbB
   }
   CheckRecord(FWork.data(), 0);
   TTdbRelationLock write(*this, TTdbRelationLock::Write);
-  if (blobs != nullptr) WriteValues(FWork.data(), nullptr, *blobs);
+  std::vector<ValueChange> values;
+  if (blobs != nullptr) values = WriteValues(FWork.data(), nullptr, *blobs);
   const std::int32_t recNo = FData->InsertRecord(FWork.data());
   if (recNo < 0) {
-    if (blobs != nullptr) FreeValues(FWork.data());
+    DropChains(values, false);
     RaiseData(recNo);
   }
   std::size_t added = 0;
@@ -145,7 +146,7 @@ std::int32_t TTdbBaseTable::AppendRecord(const std::uint8_t* buffer, const TTdbB
       FIndexes[added]->Remove(recNo, FWork.data());
     }
     FData->DeleteRecord(recNo);
-    if (blobs != nullptr) FreeValues(FWork.data());
+    DropChains(values, false);
     throw;
   }
   AfterWrite();
@@ -166,9 +167,13 @@ void TTdbBaseTable::ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer
   CheckRecord(FWork.data(), recNo);
   TTdbRelationLock write(*this, TTdbRelationLock::Write);
   // New values replace the chains the stored record points to.
-  if (blobs != nullptr) WriteValues(FWork.data(), FOld.data(), *blobs);
+  std::vector<ValueChange> values;
+  if (blobs != nullptr) values = WriteValues(FWork.data(), FOld.data(), *blobs);
   std::int16_t rc = FData->WriteRecord(recNo, FWork.data());
-  if (rc < 0) RaiseData(rc);
+  if (rc < 0) {
+    DropChains(values, false);
+    RaiseData(rc);
+  }
   std::vector<std::size_t> changed;
   TTdbItemBytes oldItem, newItem;
   try {
@@ -194,8 +199,10 @@ void TTdbBaseTable::ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer
       index.Add(recNo, FOld.data());
     }
     FData->WriteRecord(recNo, FOld.data());
+    DropChains(values, false);
     throw;
   }
+  DropChains(values, true);
   AfterWrite();
 }
 

@@ -57,29 +57,47 @@ const TTdbColumnDef& TTdbBaseTable::ValueColumn(int columnNo, bool memo) const {
   return c;
 }
 
-void TTdbBaseTable::WriteValues(std::uint8_t* record, const std::uint8_t* previous,
-                                const TTdbBlobDataList& blobs) {
-  for (const TTdbBlobData& b : blobs) {
-    if (b.FieldNo <= 0) continue;
-    if (b.FieldNo > static_cast<int>(FDefs.ColumnDefs.size())) throw ETdbEngine(83, {Arg(std::to_string(b.FieldNo))});
-    const TTdbColumnDef& c = *FDefs.ColumnDefs[static_cast<std::size_t>(b.FieldNo - 1)];
-    const int code = c.GetColumnType();
-    if (!IsMemoColumn(code) && !IsBlobColumn(code)) throw ETdbEngine(168);
-    TTdbBlockedBinaryFile& file = *ValueFile(IsMemoColumn(code), true);
-    const std::int32_t old = previous != nullptr ? BlockOf(c, previous) : 0;
-    std::int32_t first = 0;
-    if (code == ctWideMemo) {
-      std::string bytes(b.WideData.size() * 2, '\0');
-      for (std::size_t i = 0; i < b.WideData.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(b.WideData[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(b.WideData[i] >> 8);
+std::vector<TTdbBaseTable::ValueChange> TTdbBaseTable::WriteValues(std::uint8_t* record,
+                                                                   const std::uint8_t* previous,
+                                                                   const TTdbBlobDataList& blobs) {
+  std::vector<ValueChange> changes;
+  try {
+    for (const TTdbBlobData& b : blobs) {
+      if (b.FieldNo <= 0) continue;
+      if (b.FieldNo > static_cast<int>(FDefs.ColumnDefs.size()))
+        throw ETdbEngine(83, {Arg(std::to_string(b.FieldNo))});
+      const TTdbColumnDef& c = *FDefs.ColumnDefs[static_cast<std::size_t>(b.FieldNo - 1)];
+      const int code = c.GetColumnType();
+      if (!IsMemoColumn(code) && !IsBlobColumn(code)) throw ETdbEngine(168);
+      TTdbBlockedBinaryFile& file = *ValueFile(IsMemoColumn(code), true);
+      std::string bytes = b.AnsiData;
+      if (code == ctWideMemo) {
+        bytes.assign(b.WideData.size() * 2, '\0');
+        for (std::size_t i = 0; i < b.WideData.size(); ++i) {
+          bytes[2 * i] = static_cast<char>(b.WideData[i] & 0xFF);
+          bytes[2 * i + 1] = static_cast<char>(b.WideData[i] >> 8);
+        }
       }
-      first = file.WriteString(old, bytes);
-    } else {
-      first = file.WriteString(old, b.AnsiData);
+      const std::int32_t first = file.WriteString(0, bytes);
+      if (first < 0) throw ETdbEngine(static_cast<std::int16_t>(-first), {Arg(WideToUtf8(FName))});
+      changes.push_back({IsMemoColumn(code), previous != nullptr ? BlockOf(c, previous) : 0, first});
+      c.DataType->SetInteger(c.Field(record), first);
     }
-    if (first < 0) throw ETdbEngine(static_cast<std::int16_t>(-first), {Arg(WideToUtf8(FName))});
-    c.DataType->SetInteger(c.Field(record), first);
+  } catch (...) {
+    DropChains(changes, false);
+    throw;
+  }
+  return changes;
+}
+
+void TTdbBaseTable::DropChains(const std::vector<ValueChange>& changes, bool keepNew) {
+  for (const ValueChange& v : changes) {
+    const std::int32_t first = keepNew ? v.Old : v.New;
+    if (first == 0) continue;
+    if (TTdbBlockedBinaryFile* file = ValueFile(v.Memo, false); file != nullptr) {
+      int rc = file->FreeBlocks(first);
+      if (rc < 0) throw ETdbEngine(static_cast<std::int16_t>(-rc), {Arg(WideToUtf8(FName))});
+    }
   }
 }
 
