@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,18 @@ std::string BenchDir() {
   return dir;
 }
 
+// Processor time of this process: the machine may be shared, so wall time alone can
+// mislead; both are reported.
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Times one phase: wall seconds under `name`, processor seconds under name + " cpu".
+template <typename F>
+void Phase(const std::string& name, F&& body);
+
 std::map<std::string, double>& BestSeconds() {
   static std::map<std::string, double> best;
   return best;
@@ -51,6 +64,15 @@ struct WoRow {
   std::int16_t Grund, Zweit, Tipps[14], Zusatz, Max;
   std::int32_t Richtige[8], Abdeckung;
 };
+
+template <typename F>
+void Phase(const std::string& name, F&& body) {
+  const double cpu = CpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  body();
+  Record(name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  Record(name + " cpu", CpuSeconds() - cpu);
+}
 
 WoRow MakeRow(std::int32_t reihe) {
   WoRow r{};
@@ -115,28 +137,28 @@ void BM_EngineAppendAndLookup(benchmark::State& state) {
     tdb::TTdbBaseTable& t = *session.Catalog().GetRelation(session.Catalog().OpenTable(u"Reihen_Wo", {}));
     std::vector<std::uint8_t> rec(static_cast<std::size_t>(t.GetRecordSize()));
 
-    auto start = std::chrono::steady_clock::now();
-    for (std::int32_t i = 1; i <= kRows; ++i) {
-      t.InitRecord(rec.data());
-      Fill(t.GetDefs(), rec.data(), MakeRow(i));
-      t.AppendRecord(rec.data());
-    }
-    t.Flush();
-    Record("engine append", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    Phase("engine append", [&] {
+      for (std::int32_t i = 1; i <= kRows; ++i) {
+        t.InitRecord(rec.data());
+        Fill(t.GetDefs(), rec.data(), MakeRow(i));
+        t.AppendRecord(rec.data());
+      }
+      t.Flush();
+    });
 
     std::mt19937 rnd(42);
     const int primary = t.GetPrimaryIndexNo();
     const auto& reihe = *t.GetDefs().ColumnDefs[0];
     std::int64_t sum = 0;
-    start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRows; ++i) {
-      reihe.DataType->SetInteger(reihe.Field(rec.data()), 1 + static_cast<std::int32_t>(rnd() % kRows));
-      const std::int32_t recNo = t.FindKey(primary, rec.data());
-      t.ReadRecord(recNo, rec.data());
-      sum += recNo;
-    }
+    Phase("engine lookup", [&] {
+      for (int i = 0; i < kRows; ++i) {
+        reihe.DataType->SetInteger(reihe.Field(rec.data()), 1 + static_cast<std::int32_t>(rnd() % kRows));
+        const std::int32_t recNo = t.FindKey(primary, rec.data());
+        t.ReadRecord(recNo, rec.data());
+        sum += recNo;
+      }
+    });
     benchmark::DoNotOptimize(sum);
-    Record("engine lookup", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     state.counters["records"] = t.GetRecordCount();
   }
 }
@@ -178,7 +200,7 @@ void BM_SqliteAppendAndLookup(benchmark::State& state) {
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, insert.c_str(), -1, &ins, nullptr);
 
-    auto start = std::chrono::steady_clock::now();
+    Phase("sqlite append", [&] {
     Exec(db, "BEGIN");
     for (std::int32_t i = 1; i <= kRows; ++i) {
       const WoRow r = MakeRow(i);
@@ -195,22 +217,22 @@ void BM_SqliteAppendAndLookup(benchmark::State& state) {
       sqlite3_reset(ins);
     }
     Exec(db, "COMMIT");
-    Record("sqlite append", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    });
     sqlite3_finalize(ins);
 
     sqlite3_stmt* sel = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM Reihen_Wo WHERE Reihe = ?", -1, &sel, nullptr);
     std::mt19937 rnd(42);
     std::int64_t sum = 0;
-    start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRows; ++i) {
-      sqlite3_bind_int(sel, 1, 1 + static_cast<int>(rnd() % kRows));
-      if (sqlite3_step(sel) == SQLITE_ROW)
-        for (int c = 0; c < 28; ++c) sum += sqlite3_column_int(sel, c);
-      sqlite3_reset(sel);
-    }
+    Phase("sqlite lookup", [&] {
+      for (int i = 0; i < kRows; ++i) {
+        sqlite3_bind_int(sel, 1, 1 + static_cast<int>(rnd() % kRows));
+        if (sqlite3_step(sel) == SQLITE_ROW)
+          for (int c = 0; c < 28; ++c) sum += sqlite3_column_int(sel, c);
+        sqlite3_reset(sel);
+      }
+    });
     benchmark::DoNotOptimize(sum);
-    Record("sqlite lookup", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     sqlite3_finalize(sel);
     sqlite3_close(db);
   }
@@ -229,8 +251,10 @@ int main(int argc, char** argv) {
   auto& best = BestSeconds();
   auto ratio = [&](const char* what, const std::string& a, const std::string& b) {
     if (best.count(a) && best.count(b))
-      std::printf("%s: engine %.2f s, SQLite %.2f s, ratio engine/SQLite %.2f\n", what, best[a],
-                  best[b], best[a] / best[b]);
+      std::printf("%s: engine %.2f s, SQLite %.2f s, ratio engine/SQLite %.2f; processor time "
+                  "engine %.2f s, SQLite %.2f s, ratio %.2f\n",
+                  what, best[a], best[b], best[a] / best[b], best[a + " cpu"], best[b + " cpu"],
+                  best[a + " cpu"] / best[b + " cpu"]);
   };
   std::printf("\nReihen_Wo, %d rows, primary index and Index_Anzahl:\n", kRows);
   ratio("append (engine in a container, SQLite in one transaction)", "engine append", "sqlite append");

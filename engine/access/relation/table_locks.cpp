@@ -59,7 +59,10 @@ void TTdbTableLocks::End(Kind kind) {
     std::lock_guard<std::recursive_mutex> guard(FMutex);
     if (FCounts[kind] > 0) --FCounts[kind];
     FLastEnd = platform::TickCountMs();
-    if (FLockFile && platform::RandomBelow(kEarlyReleaseChance) == 0) {
+    // Now and then a lock is given back at once so that waiting sessions get their
+    // turn; only when someone waits, since giving back a write lock flushes.
+    if (FLockFile && FHeld != NeededLevel() && platform::RandomBelow(kEarlyReleaseChance) == 0 &&
+        FLockFile->ReadLockWaiters() > 0) {
       ReleaseUnneeded();
       early = true;
     }

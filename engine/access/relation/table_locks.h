@@ -9,7 +9,8 @@
 // stays until ReleaseIdle, which the catalog's unlock thread calls every few
 // milliseconds: once the last End lies 10 ms or more in the past, the table gives back
 // what its counts no longer need, flushing its files first when it gives up a write
-// lock. Each End gives the lock back at once with a chance of 1 in 3000.
+// lock. Each End gives the lock back at once with a chance of 1 in 3000 when another
+// session is waiting for a table lock (without waiters that would only cost a flush).
 //
 // Lock order: the table's mutex is taken inside any catalog lock, never the other way.
 // All lock-file calls of a table go through this class under its mutex, because the
