@@ -180,6 +180,7 @@ class TTdbBaseTable : public TTdbRelation {
                                        const TTdbBlobDataList& blobs);
   void DropChains(const std::vector<ValueChange>& changes, bool keepNew);
   void FreeValues(const std::uint8_t* record);
+  std::vector<std::uint8_t> ReadBlobBytes(const TTdbColumnDef& column, const std::uint8_t* record);
   const TTdbColumnDef& ValueColumn(int columnNo, bool memo) const;
 
   TTdbTableEnvironment FEnv;

@@ -127,33 +127,30 @@ std::string TTdbBaseTable::ReadMemoString(const std::uint8_t* record, int column
   return text;
 }
 
+std::vector<std::uint8_t> TTdbBaseTable::ReadBlobBytes(const TTdbColumnDef& column,
+                                                        const std::uint8_t* record) {
+  TTdbRelationLock read(*this, TTdbRelationLock::Read);
+  const std::int32_t first = BlockOf(column, record);
+  TTdbBlockedBinaryFile* file = first != 0 ? ValueFile(false, false) : nullptr;
+  std::vector<std::uint8_t> data;
+  if (file != nullptr && static_cast<TTdbBlobFile*>(file)->ReadData(first, data) < 0)
+    throw ETdbEngine(113, {Arg(WideToUtf8(FName))});
+  return data;
+}
+
 std::u16string TTdbBaseTable::ReadWideMemo(const std::uint8_t* record, int columnNo) {
   const TTdbColumnDef& c = ValueColumn(columnNo, true);
   if (c.GetColumnType() == ctMemo) return AnsiToWide(ReadMemoString(record, columnNo));
-  TTdbRelationLock read(*this, TTdbRelationLock::Read);
-  const std::int32_t first = BlockOf(c, record);
-  TTdbBlockedBinaryFile* file = first != 0 ? ValueFile(false, false) : nullptr;
-  std::u16string text;
-  if (file == nullptr) return text;
-  std::string bytes;
-  if (file->ReadString(first, bytes) < 0) throw ETdbEngine(113, {Arg(WideToUtf8(FName))});
+  const std::vector<std::uint8_t> bytes = ReadBlobBytes(c, record);
   if (bytes.size() % 2 != 0) throw ETdbEngine(113, {Arg(WideToUtf8(FName))});
+  std::u16string text;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text += static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
-                                  static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+    text += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
   return text;
 }
 
 std::vector<std::uint8_t> TTdbBaseTable::ReadBlobData(const std::uint8_t* record, int columnNo) {
-  const TTdbColumnDef& c = ValueColumn(columnNo, false);
-  TTdbRelationLock read(*this, TTdbRelationLock::Read);
-  const std::int32_t first = BlockOf(c, record);
-  TTdbBlockedBinaryFile* file = first != 0 ? ValueFile(false, false) : nullptr;
-  std::vector<std::uint8_t> data;
-  if (file == nullptr) return data;
-  if (static_cast<TTdbBlobFile*>(file)->ReadData(first, data) < 0)
-    throw ETdbEngine(113, {Arg(WideToUtf8(FName))});
-  return data;
+  return ReadBlobBytes(ValueColumn(columnNo, false), record);
 }
 
 }  // namespace tdb
