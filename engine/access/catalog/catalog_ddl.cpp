@@ -1,0 +1,120 @@
+// Making, deleting, renaming and restructuring tables.
+#include "engine/access/catalog/catalog.h"
+
+#include "engine/access/schema/index_names.h"
+#include "engine/access/schema/table_name.h"
+#include "engine/storage/fs/file_system.h"
+#include "engine/storage/fs/table_file_names.h"
+#include "engine/storage/types/win1252.h"
+
+namespace tdb {
+namespace {
+
+std::string Utf8(const std::u16string& s) { return WideToUtf8(s); }
+
+}  // namespace
+
+void TTdbCatalog::CreateTable(TTdbTableDefinition& def) {
+  CheckTableName(def.Name);
+  if (FindRltnIdx(StandardTableName(def.Name)) != 0)
+    throw ETdbEngine(35, {Arg(Utf8(StandardTableName(def.Name)))});
+  for (const TTdbForeignKeyDef& fk : def.Defs.ForeignKeyDefs)
+    if (FindRltnIdx(fk.ParentTable) == 0) throw ETdbEngine(88, {Arg(Utf8(fk.ParentTable))});
+  if (FOptions.ReadOnly) throw ETdbEngine(141, {Arg(Utf8(def.Name))});
+  TTdbBaseTable::Create(FEnv, def, FOptions.Method, FOptions.Password);
+}
+
+void TTdbCatalog::DeleteTable(const std::u16string& name, const std::u16string& key) {
+  if (FindRltnIdx(name) != 0) throw ETdbEngine(175, {Arg(Utf8(name))});
+  const std::string file = ResolveFile(name);
+  if (file.empty()) throw ETdbEngine(37, {Arg(Utf8(name))});
+  std::vector<std::string> files;
+  {
+    auto table = TTdbBaseTable::Open(FEnv, file, KeyOr(key), AdjustRights(kAllTableRights));
+    files = table->FileNames();
+    table->BeginExclusive();
+    table->EndExclusive();
+  }
+  std::string failed;
+  for (const std::string& f : files)
+    if (!FEnv.DataFs->DeleteFile(f)) failed += (failed.empty() ? "" : ", ") + f;
+  if (!failed.empty()) throw ETdbEngine(155, {Arg(failed)});
+}
+
+void TTdbCatalog::RenameTable(const std::u16string& name, const std::u16string& newName,
+                              const std::u16string& key) {
+  CheckTableName(newName);
+  if (FindRltnIdx(name) != 0) throw ETdbEngine(175, {Arg(Utf8(name))});
+  const std::string file = ResolveFile(name);
+  if (file.empty()) throw ETdbEngine(37, {Arg(Utf8(name))});
+  if (!ResolveFile(StandardTableName(newName)).empty()) throw ETdbEngine(72, {Arg(Utf8(newName))});
+  std::vector<std::string> files;
+  std::string oldStem;
+  {
+    auto table = TTdbBaseTable::Open(FEnv, file, KeyOr(key), AdjustRights(kAllTableRights));
+    files = table->FileNames();
+    oldStem = Utf8(table->GetName());
+  }
+  // Every file of a table begins with its name ("T.tdbt", "T!I.tdbi", "T.tdbm" …).
+  const std::string stem = Utf8(StandardTableName(newName));
+  std::vector<std::string> targets;
+  for (const std::string& f : files) targets.push_back(stem + f.substr(oldStem.size()));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!FEnv.DataFs->RenameFile(files[i], targets[i])) {
+      // Put back what was renamed already.
+      for (std::size_t k = i; k > 0; --k) FEnv.DataFs->RenameFile(targets[k - 1], files[k - 1]);
+      throw ETdbEngine(3, {Arg(files[i])});
+    }
+  }
+}
+
+void TTdbCatalog::AlterTable(const std::u16string& name, TTdbTableDefinition& newDef,
+                             const std::u16string& key) {
+  if (FindRltnIdx(name) != 0) throw ETdbEngine(175, {Arg(Utf8(name))});
+  const std::string file = ResolveFile(name);
+  if (file.empty()) throw ETdbEngine(37, {Arg(Utf8(name))});
+  auto old = TTdbBaseTable::Open(FEnv, file, KeyOr(key), AdjustRights(kAllTableRights) | tarExclusive);
+  const std::u16string temp = CalcTemporaryTableName(u"~" + StandardTableName(name));
+  newDef.Name = temp;
+  newDef.Level = old->GetLevel();
+  if (!newDef.OwnEncryption) {
+    newDef.OwnEncryption = true;
+    newDef.Method = emNone;
+    newDef.Password = KeyOr(key);
+  }
+  // The password keeps its method: the old table's file tells it.
+  TTdbBaseTable::Create(FEnv, newDef, FOptions.Method, KeyOr(key));
+  try {
+    auto fresh = TTdbBaseTable::Open(FEnv, TableDataFileName(Utf8(temp), newDef.Level), KeyOr(key),
+                                     kAllTableRights | tarExclusive);
+    // Column pairs by name.
+    std::vector<std::pair<const TTdbColumnDef*, const TTdbColumnDef*>> pairs;
+    for (const auto& to : fresh->GetDefs().ColumnDefs)
+      for (const auto& from : old->GetDefs().ColumnDefs)
+        if (SameEngineName(from->Name, to->Name)) pairs.emplace_back(from.get(), to.get());
+    std::vector<std::uint8_t> source(static_cast<std::size_t>(old->GetRecordSize()));
+    std::vector<std::uint8_t> target(static_cast<std::size_t>(fresh->GetRecordSize()));
+    const std::int32_t count = old->GetRecordCount();
+    for (std::int32_t n = 1; n <= count; ++n) {
+      old->ReadRecord(n, source.data());
+      std::fill(target.begin(), target.end(), 0);
+      for (const auto& c : fresh->GetDefs().ColumnDefs) c->DataType->Clear(c->Field(target.data()));
+      for (const auto& [from, to] : pairs)
+        if (!from->DataType->IsNull(from->Field(source.data())))
+          to->DataType->Assign(to->Field(target.data()), *from->DataType, from->Field(source.data()));
+      fresh->AppendRecord(target.data());
+    }
+    if (fresh->GetDefs().RecordIdColumn() != nullptr && old->GetDefs().RecordIdColumn() != nullptr)
+      fresh->SetNextRecordId(std::max(old->NextRecordId(), fresh->NextRecordId()));
+    fresh->Close();
+  } catch (...) {
+    old.reset();
+    DeleteTable(temp, KeyOr(key));
+    throw;
+  }
+  old.reset();
+  DeleteTable(name, key);
+  RenameTable(temp, StandardTableName(name), key);
+}
+
+}  // namespace tdb

@@ -1,0 +1,129 @@
+#pragma once
+// The handle interface: the flat operations through which the dataset layer reaches
+// the engine. It is the one seam between the dataset components and the engine's
+// sessions, catalogs, relations, cursors and statements.
+//
+// Handles are small positive integers; 0 or a negative value means none:
+//   session    1 … 100, the slot in the process's session list;
+//   relation   (session − 1) × 256 + relation index, the relation index (1 … 254)
+//              being the table's slot in its session's catalog;
+//   cursor     1 … 65535 (table handles; their operations join with the cursors);
+//   statement  1 … 65535 (their operations join with query execution).
+//
+// Every operation catches every failure, records the engine error as the session's
+// last error (TdbGetLastError reads it) and returns a 16-bit API code: 0 (or a
+// positive value) for success, a negative code of the API code table for failure
+// (TdbApiMessage gives its text). Invalid handles: −105 session, −17 relation, −101
+// cursor (table), −104 statement.
+//
+//   int session = 0;
+//   TdbSessionCreate(session);
+//   if (TdbDatabaseOpen(session, "/data/Toto.tdbd", 0, u"", 40960) < 0) {
+//     std::int16_t code; std::string message;
+//     TdbGetLastError(session, code, message);   // e.g. 37 "File not found …"
+//   }
+//   int rel = 0;
+//   TdbRelationOpen(session, u"Reihen_Wo", u"", kTdbAllRights, rel);
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/access/schema/index_spec.h"
+#include "engine/access/schema/table_definition.h"
+
+namespace tdb {
+
+using TdbResult = std::int16_t;
+
+// Database open flags.
+constexpr std::uint32_t kTdbOpenReadOnly = 0x01;
+constexpr std::uint32_t kTdbOpenExclusive = 0x02;
+constexpr std::uint32_t kTdbOpenSecureFlush = 0x04;
+constexpr std::uint32_t kTdbOpenSharedReadOnly = 0x08;
+// Table access rights (append, edit, delete, index).
+constexpr std::uint32_t kTdbAllRights = 0x0F;
+
+// The message of an API code ("Unknown error" for codes not in the table).
+const char* TdbApiMessage(TdbResult code);
+
+// ---- Sessions ---------------------------------------------------------------------
+TdbResult TdbSessionCreate(int& sessionHdl);                     // −2 when 100 exist
+TdbResult TdbSessionDelete(int sessionHdl);
+// The session's last engine error: code (0: none) and message.
+TdbResult TdbGetLastError(int sessionHdl, std::int16_t& code, std::string& message);
+
+struct TdbSessionSettings {
+  bool CaseSensitive = false;
+  bool AutoCreateIndexes = true;
+  std::uint32_t LockTimeoutMs = 20000;
+  int IndexPageSize = 4096;
+  int BlobBlockSize = 512;
+};
+TdbResult TdbSessionSetSettings(int sessionHdl, const TdbSessionSettings& settings);
+
+// ---- Databases --------------------------------------------------------------------
+// Opens the session's database at an absolute location (a container file, a name to
+// which ".tdbd" is added, or a directory). "Database not found" (−58) when the
+// location has no database (engine errors 37 and 38), "Could not create session" (−53)
+// for every other failure. When the first try gives −58 and neither read-only nor
+// exclusive was asked, it is tried again read-only and exclusive (a read-only medium);
+// effectiveFlags tells what was opened.
+TdbResult TdbDatabaseOpen(int sessionHdl, const std::string& location, std::uint32_t flags,
+                          const std::u16string& password, int cacheSizeKb,
+                          std::uint32_t* effectiveFlags = nullptr);
+TdbResult TdbDatabaseClose(int sessionHdl);
+// 0 directory, 1 single file.
+TdbResult TdbDatabaseGetType(int sessionHdl, int& databaseType);
+// Every open table checks whether another client changed it; changed tells.
+TdbResult TdbDatabaseRefresh(int sessionHdl, bool& changed);
+TdbResult TdbDatabaseGetTableNames(int sessionHdl, std::u16string& names);
+TdbResult TdbDatabaseCloseUnusedTables(int sessionHdl);
+TdbResult TdbTableCreate(int sessionHdl, TTdbTableDefinition& definition);   // −14
+TdbResult TdbTableDelete(int sessionHdl, const std::u16string& name);        // −51
+TdbResult TdbTableRename(int sessionHdl, const std::u16string& name, const std::u16string& newName);
+TdbResult TdbTableAlter(int sessionHdl, const std::u16string& name, TTdbTableDefinition& definition);  // −21
+// The rows of a system table over the open tables.
+TdbResult TdbSystemTableRows(int sessionHdl, const std::u16string& name,
+                             std::vector<std::vector<std::u16string>>& rows);
+
+// ---- Relations --------------------------------------------------------------------
+// Opens a table by name (once per session). −12 wrong password, −2 no free slot,
+// −1 any other failure.
+TdbResult TdbRelationOpen(int sessionHdl, const std::u16string& name, const std::u16string& password,
+                          std::uint32_t rights, int& relationHdl);
+TdbResult TdbRelationClose(int relationHdl);
+TdbResult TdbRelationGetInfo(int relationHdl, std::int32_t& recordSize, std::int32_t& recordCount);
+// Column names, type codes, positions and sizes in record order.
+struct TdbColumnInfo {
+  std::u16string Name;
+  int TypeCode = 0;
+  int Position = 0;
+  int Size = 0;
+  bool Nullable = false;
+};
+TdbResult TdbRelationGetColumns(int relationHdl, std::vector<TdbColumnInfo>& columns);
+// Record buffers hold the relation's record size (−103 when smaller).
+TdbResult TdbRelationRead(int relationHdl, std::int32_t recNo, std::uint8_t* buffer, std::size_t size);  // −11
+TdbResult TdbRelationInitRecord(int relationHdl, std::uint8_t* buffer, std::size_t size);
+TdbResult TdbRelationAppend(int relationHdl, const std::uint8_t* buffer, std::size_t size,
+                            std::int32_t& recNo);                                     // −25
+TdbResult TdbRelationReplace(int relationHdl, std::int32_t recNo, const std::uint8_t* buffer,
+                             std::size_t size);                                       // −25
+TdbResult TdbRelationDelete(int relationHdl, std::int32_t recNo);                     // −20
+TdbResult TdbRelationEmpty(int relationHdl);
+// Record edit locks with the session's locking time-out; −31 when the record stays
+// locked by another user.
+TdbResult TdbRelationLockRecord(int relationHdl, std::int32_t recNo);
+TdbResult TdbRelationUnlockRecord(int relationHdl, std::int32_t recNo);
+TdbResult TdbRelationSetUseEditLocks(int relationHdl, bool useEditLocks);
+// The index of a name ("sys_primary" selects the primary key's); −16 when none.
+TdbResult TdbRelationResolveIndex(int relationHdl, const std::u16string& indexName, int& indexNo);
+// An index for an order specification, made temporarily when allowed; −18 when none.
+TdbResult TdbRelationFindIndex(int relationHdl, const std::u16string& spec, bool allowCreate,
+                               int& indexNo, bool& reverse);
+
+// ---- Cursors and statements (handle kinds reserved) -------------------------------
+TdbResult TdbCursorClose(int cursorHdl);        // −101 until cursors exist
+TdbResult TdbStatementClose(int statementHdl);  // −104 until statements exist
+
+}  // namespace tdb
