@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <system_error>
 
 #include "engine/access/session/session_list.h"
@@ -11,6 +12,8 @@ namespace toto::provision {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::size_t kLeagueDirectoryWidth = 250;  // Wahl.Verzeichnis_FX
 
 // A session of the process's session list, deleted (its database closed) at scope end.
 class ScopedSession {
@@ -66,6 +69,10 @@ std::string CreateTotoDatabase(const std::string& dir, const TotoOptions& option
   if (leagueDir.empty())
     leagueDir = (fs::absolute(fs::path(dir)) / kDefaultLeagueSubdirectory).string();
   if (leagueDir.back() != '/') leagueDir += '/';
+  // Wahl.Verzeichnis_FX holds 250 characters; a longer directory would be cut silently.
+  if (leagueDir.size() > kLeagueDirectoryWidth)
+    throw std::invalid_argument("league directory longer than " + std::to_string(kLeagueDirectoryWidth) +
+                                " characters: " + leagueDir);
   return CreateDatabase(dir, kTotoDatabaseFile, TotoSchema(), force,
                         [&](tdb::TTdbCatalog& catalog) { FillTotoData(catalog, options.Today, leagueDir); });
 }
