@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Databases, RefusesToOverwrite,
                          ::testing::Values(OverwriteCase{"create", pv::kTotoDatabaseFile},
                                            OverwriteCase{"league", pv::kLeagueDatabaseFile}));
 
-TEST(TotodbCommand, StoresTheLeagueDirectoryWithItsSeparatorAndRefusesOneTooLong) {
+TEST(TotodbCommand, StoresAndPrintsTheLeagueDirectoryWithItsSeparatorAndRefusesOneTooLong) {
   TempDir dir;
   const std::string league = dir.File("liga");
   ASSERT_EQ(Totodb({"create", dir.Path(), "--league-dir", league}).Code, 0);
@@ -85,6 +85,9 @@ TEST(TotodbCommand, StoresTheLeagueDirectoryWithItsSeparatorAndRefusesOneTooLong
     toto::test::DatabaseReader db(dir.File(pv::kTotoDatabaseFile));
     EXPECT_EQ(db.Records("Wahl", pv::WahlPassword()).at(0).Text("Verzeichnis_FX"), league + "/");
   }
+  const CommandRun where = Totodb({"league-dir", dir.Path()});
+  EXPECT_EQ(where.Code, 0) << where.Err;
+  EXPECT_EQ(where.Out, league + "/\n");
   const std::string before = Bytes(dir.File(pv::kTotoDatabaseFile));
   const CommandRun tooLong = Totodb({"create", dir.Path(), "--force", "--league-dir", "/" + std::string(260, 'x')});
   EXPECT_EQ(tooLong.Code, 2);

@@ -2,18 +2,11 @@
 
 #include <stdexcept>
 
-#include "engine/access/session/session_list.h"
 #include "engine/storage/types/win1252.h"
 
 namespace toto::test {
 
-DatabaseReader::DatabaseReader(const std::string& path) : FHandle(tdb::TTdbSessionList::Instance().Create()) {
-  if (FHandle == 0) throw std::runtime_error("no session slot");
-  FSession = tdb::TTdbSessionList::Instance().Get(FHandle);
-  FSession->OpenDatabase(path, 0, u"", 0);
-}
-
-DatabaseReader::~DatabaseReader() { tdb::TTdbSessionList::Instance().Delete(FHandle); }
+DatabaseReader::DatabaseReader(const std::string& path) : FSession(path, 0) {}
 
 int DatabaseReader::RelationIndex(const std::string& name, const std::u16string& password) {
   return Catalog().OpenTable(tdb::Utf8ToWide(name), password);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/access/session/session.h"
+#include "tools/totodb/provision/scoped_session.h"
 #include "engine/storage/types/date_time.h"
 
 namespace toto::test {
@@ -13,11 +14,8 @@ namespace toto::test {
 class DatabaseReader {
  public:
   explicit DatabaseReader(const std::string& path);
-  ~DatabaseReader();
-  DatabaseReader(const DatabaseReader&) = delete;
-  DatabaseReader& operator=(const DatabaseReader&) = delete;
 
-  tdb::TTdbCatalog& Catalog() { return FSession->Catalog(); }
+  tdb::TTdbCatalog& Catalog() { return FSession.Catalog(); }
   // Opens (or finds open) a table; raises tdb::ETdbEngine as the catalog does.
   tdb::TTdbBaseTable& Table(const std::string& name, const std::u16string& password = {});
   int RelationIndex(const std::string& name, const std::u16string& password = {});
@@ -34,8 +32,7 @@ class DatabaseReader {
   std::vector<Record> Records(const std::string& name, const std::u16string& password = {});
 
  private:
-  int FHandle = 0;
-  tdb::TTdbLocalSession* FSession = nullptr;
+  toto::provision::ScopedSession FSession;
 };
 
 }  // namespace toto::test

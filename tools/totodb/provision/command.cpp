@@ -4,6 +4,8 @@
 //       makes DIR/Vozudedev_Ider.ozer; Wahl.Verzeichnis_FX names DIR2 (default DIR/Fixtura/)
 //   totodb league DIR [--force] [--seed N] [--date YYYY-MM-DD]
 //       makes the sample league database DIR/DB_Fixtura.tdbd
+//   totodb league-dir DIR
+//       prints the league directory that DIR/Vozudedev_Ider.ozer names (Wahl.Verzeichnis_FX)
 //   totodb check DIR|FILE
 //       compares a Toto database (DIR: DIR/Vozudedev_Ider.ozer) or a league database
 //       (a file named DB_Fixtura.tdbd) with its schema and lists every difference
@@ -24,6 +26,7 @@ namespace {
 int Usage(std::ostream& err) {
   err << "usage: totodb create DIR [--force] [--league-dir DIR] [--date YYYY-MM-DD]\n"
          "       totodb league DIR [--force] [--seed N] [--date YYYY-MM-DD]\n"
+         "       totodb league-dir DIR\n"
          "       totodb check DIR|FILE\n";
   return 2;
 }
@@ -87,6 +90,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
       out << CreateTotoDatabase(a.Dir, {a.LeagueDir, a.Date}, a.Force) << "\n";
     } else if (a.Command == "league") {
       out << CreateLeagueDatabase(a.Dir, {a.Date, a.Seed}, a.Force) << "\n";
+    } else if (a.Command == "league-dir") {
+      out << ReadLeagueDirectory(std::filesystem::absolute(std::filesystem::path(a.Dir) / kTotoDatabaseFile).string())
+          << "\n";
     } else if (a.Command == "check") {
       return Check(a.Dir, out, err);
     } else {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/access/session/session_list.h"
+#include "tools/totodb/provision/scoped_session.h"
 #include "tools/totodb/provision/fill_data.h"
 
 namespace toto::provision {
@@ -14,21 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kLeagueDirectoryWidth = 250;  // Wahl.Verzeichnis_FX
-
-// A session of the process's session list, deleted (its database closed) at scope end.
-class ScopedSession {
- public:
-  ScopedSession() : FHandle(tdb::TTdbSessionList::Instance().Create()) {
-    if (FHandle == 0) throw std::runtime_error("no free session slot");
-  }
-  ~ScopedSession() { tdb::TTdbSessionList::Instance().Delete(FHandle); }
-  ScopedSession(const ScopedSession&) = delete;
-  ScopedSession& operator=(const ScopedSession&) = delete;
-  tdb::TTdbLocalSession& operator*() const { return *tdb::TTdbSessionList::Instance().Get(FHandle); }
-
- private:
-  int FHandle;
-};
 
 // Makes the container `dir`/`file` with the tables of `schema` and fills them. The
 // container is built under a temporary name and renamed at the end, so a failure (or
@@ -43,15 +28,14 @@ std::string CreateDatabase(const std::string& dir, const std::string& file, cons
   try {
     tdb::TTdbLocalSession::CreateDatabase(temp.string(), true);
     {
-      ScopedSession session;
-      (*session).OpenDatabase(temp.string(), tdb::tdoExclusive, u"", 0);
-      tdb::TTdbCatalog& catalog = (*session).Catalog();
+      ScopedSession session(temp.string(), tdb::tdoExclusive);
+      tdb::TTdbCatalog& catalog = session.Catalog();
       for (const TableSchema& table : schema) {
         tdb::TTdbTableDefinition def = MakeTableDefinition(table);
         catalog.CreateTable(def);
       }
       fill(catalog);
-      (*session).CloseDatabase();
+      session.Session().CloseDatabase();
     }
     fs::rename(temp, path);
   } catch (...) {

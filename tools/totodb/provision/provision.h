@@ -62,6 +62,10 @@ std::string CreateTotoDatabase(const std::string& dir, const TotoOptions& option
 // Makes `dir`/DB_Fixtura.tdbd likewise. The same options give the same database.
 std::string CreateLeagueDatabase(const std::string& dir, const LeagueOptions& options = {}, bool force = false);
 
+// The league directory `Wahl.Verzeichnis_FX` of the Toto database at `path` (as
+// stored, Windows-1252 converted to UTF-8).
+std::string ReadLeagueDirectory(const std::string& path);
+
 // Compares the database at `path` with a schema and returns one line per difference
 // (missing or extra table, column, type, width, required flag, primary key, index,
 // wrong password); empty when the database matches.

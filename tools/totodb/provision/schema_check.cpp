@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/access/schema/index_spec.h"
-#include "engine/access/session/session_list.h"
+#include "tools/totodb/provision/scoped_session.h"
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/types/string_type.h"
 #include "engine/storage/types/type_codes.h"
@@ -101,14 +101,8 @@ void CheckKeys(const TableSchema& want, tdb::TTdbBaseTable& table, tdb::TTdbCata
 
 std::vector<std::string> CheckDatabase(const std::string& path, const std::vector<TableSchema>& schema) {
   std::vector<std::string> out;
-  const int handle = tdb::TTdbSessionList::Instance().Create();
-  if (handle == 0) throw std::runtime_error("no free session slot");
-  struct Release {
-    int Handle;
-    ~Release() { tdb::TTdbSessionList::Instance().Delete(Handle); }
-  } release{handle};
-  tdb::TTdbLocalSession& session = *tdb::TTdbSessionList::Instance().Get(handle);
-  session.OpenDatabase(path, tdb::tdoReadOnly, u"", 0);
+  ScopedSession scoped(path, tdb::tdoReadOnly);
+  tdb::TTdbLocalSession& session = scoped.Session();
   tdb::TTdbCatalog& catalog = session.Catalog();
 
   std::set<std::string> wanted;
@@ -131,7 +125,9 @@ std::vector<std::string> CheckDatabase(const std::string& path, const std::vecto
       try {
         catalog.CloseRelation(catalog.OpenTable(tdb::Utf8ToWide(want.Name), u"-"));
         out.push_back(want.Name + ": opens without its password");
-      } catch (const tdb::ETdbEngine&) {
+      } catch (const tdb::ETdbEngine& e) {
+        // Refused as it must be; anything but a wrong password is a difference too.
+        if (e.ErrorCode() != 38) out.push_back(want.Name + ": opening without password: " + e.what());
       }
     } else {
       catalog.CloseRelation(rltnIdx);
