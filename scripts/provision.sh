@@ -15,19 +15,18 @@ if [ ! -x "$tool" ]; then
 fi
 mkdir -p "$app"
 
-toto="$app/Vozudedev_Ider.ozer"
-if [ -e "$toto" ]; then
-  echo "Toto database:   $toto (present, left untouched)"
-else
-  "$tool" create "$app" >/dev/null
-  echo "Toto database:   $toto (made)"
-fi
+# make_if_missing LABEL FILE COMMAND…: runs the command only when FILE does not exist.
+make_if_missing() {
+  local label=$1 file=$2
+  shift 2
+  if [ -e "$file" ]; then
+    echo "$label $file (present, left untouched)"
+  else
+    "$@" >/dev/null
+    echo "$label $file (made)"
+  fi
+}
 
+make_if_missing "Toto database:  " "$app/Vozudedev_Ider.ozer" "$tool" create "$app"
 league_dir=$("$tool" league-dir "$app")
-league="${league_dir}DB_Fixtura.tdbd"
-if [ -e "$league" ]; then
-  echo "League database: $league (present, left untouched)"
-else
-  "$tool" league "$league_dir" >/dev/null
-  echo "League database: $league (made)"
-fi
+make_if_missing "League database:" "${league_dir}DB_Fixtura.tdbd" "$tool" league "$league_dir"
