@@ -145,6 +145,7 @@ class TTdbIndexFile {
   bool FPrimary = false;
   bool FLost = false;
   std::array<TTdbItemBytes, kWorkInfoCount> FWorkInfo;
+  TTdbItemBytes FStored;  // the tree's form of the item at work
 };
 
 }  // namespace tdb

@@ -46,7 +46,7 @@ void TTdbIndexFile::ToTree(const TTdbItemBytes& full, TTdbItemBytes& out) const 
 
 void TTdbIndexFile::FromTree(const TTdbItemBytes& stored, TTdbItemBytes& full) const {
   if (!FDef.IsVarSize) {
-    full = stored;
+    full.assign(stored.begin(), stored.end());
     return;
   }
   full.resize(static_cast<std::size_t>(FDef.FSize));
@@ -57,26 +57,23 @@ int TTdbIndexFile::Add_Index(TTdbItemBytes& item, int itemSize) {
   return Guard(true, [&] {
     if (itemSize != FDef.FSize)
       throw ETdbEngine(ieItemTooLarge, {Arg("item of " + std::to_string(itemSize) + " bytes")});
-    TTdbItemBytes stored;
-    ToTree(item, stored);
-    return FTree->Insert(stored.data(), static_cast<int>(stored.size()));
+    ToTree(item, FStored);
+    return FTree->Insert(FStored.data(), static_cast<int>(FStored.size()));
   });
 }
 
 int TTdbIndexFile::Loesche_Index(TTdbItemBytes& key) {
   return Guard(true, [&] {
-    TTdbItemBytes stored;
-    ToTree(key, stored);
-    return FTree->Delete(stored.data(), static_cast<int>(stored.size()));
+    ToTree(key, FStored);
+    return FTree->Delete(FStored.data(), static_cast<int>(FStored.size()));
   });
 }
 
 int TTdbIndexFile::Navigate(TTdbItemBytes& key, int (TTdbTreeBase::*op)(TTdbItemBytes&)) {
   return Guard(false, [&] {
-    TTdbItemBytes stored;
-    ToTree(key, stored);
-    const int r = (FTree.get()->*op)(stored);
-    if (r == 0) FromTree(stored, key);
+    ToTree(key, FStored);
+    const int r = (FTree.get()->*op)(FStored);
+    if (r == 0) FromTree(FStored, key);
     return r;
   });
 }
@@ -106,12 +103,19 @@ int TTdbIndexFile::BulkInsert(std::int64_t count, const TTdbProgressFunc& progre
     if (progress) progress(0, count);
     TTdbItemBytes item(static_cast<std::size_t>(FDef.FSize)), stored;
     std::int64_t done = 0;
+    // Items of a sorted run fill the pages at the right edge (see BeginBulk).
+    struct BulkScope {
+      TTdbTreeBase* Tree;
+      explicit BulkScope(TTdbTreeBase* t) : Tree(t) { Tree->BeginBulk(); }
+      ~BulkScope() { Tree->EndBulkNoThrow(); }
+    } scope(FTree.get());
     while (done < count && getItem(item)) {
       ToTree(item, stored);
       FTree->Insert(stored.data(), static_cast<int>(stored.size()));
       ++done;
       if (progress && done % 1000 == 0) progress(done, count);
     }
+    FTree->EndBulk();
     if (progress) progress(done, count);
     return 0;
   } catch (const ETdbEngine& e) {

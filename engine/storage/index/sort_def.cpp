@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/storage/index/index_errors.h"
+#include "engine/storage/types/integer_type.h"
 #include "engine/storage/types/string_type.h"
 #include "engine/storage/types/win1252.h"
 
@@ -12,6 +13,23 @@ namespace {
 bool IsStringCode(int code) { return code == ctString || code == ctWideString; }
 
 int CharSize(int code) { return code == ctWideString ? 2 : 1; }
+
+// The level as a plain signed integer for the inline comparison, when it is one.
+bool AsIntKey(const TTdbSortLevel& l, int offset, TTdbIntKeyLevel& out) {
+  const int code = l.TypeCode;
+  if (code != ctSmallInt && code != ctInteger && code != ctBigInt && code != ctRecordId &&
+      code != ctLink)
+    return false;
+  const TTdbDataType* t = l.Type;
+  if (dynamic_cast<const TTdbIntegerType*>(t) == nullptr || t->GetSize() != l.Size) return false;
+  out.Offset = offset;
+  out.ValueOffset = t->ValueOffset();
+  out.Width = t->GetDataSize();
+  out.NullOffset = t->GetHasNullByte() ? t->NullByteOffset() : -1;
+  out.ZeroIsNull = !t->GetHasNullByte() && (t->GetNullable() || ZeroIsNull(code));
+  out.Descending = l.Descending;
+  return out.Width >= 1 && out.Width <= 8;
+}
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -117,6 +135,23 @@ void TTdbSortDef::Validate() const {
 }
 
 void TTdbSortDef::Bind(const std::vector<const TTdbColumnDef*>* columns) {
+  BindLevels(columns);
+  std::vector<TTdbIntKeyLevel> intKeys;
+  bool all = !IsVarSize;
+  int offset = kItemRecordNoSize;
+  for (const TTdbSortLevel& l : FCompareLevels) {
+    TTdbIntKeyLevel k;
+    if (!all || !AsIntKey(l, offset, k)) {
+      all = false;
+      break;
+    }
+    intKeys.push_back(k);
+    offset += l.Size;
+  }
+  SetIntKeys(all ? std::move(intKeys) : std::vector<TTdbIntKeyLevel>{}, all);
+}
+
+void TTdbSortDef::BindLevels(const std::vector<const TTdbColumnDef*>* columns) {
   FCompareLevels.clear();
   if (IsCalculated) {
     TTdbSortLevel l;

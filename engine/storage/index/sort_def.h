@@ -114,6 +114,7 @@ class TTdbSortDef final : public TTdbItemOrder {
   const std::vector<TTdbSortLevel>& CompareLevels() const { return FCompareLevels; }
 
  private:
+  void BindLevels(const std::vector<const TTdbColumnDef*>* columns);
   // Bytes of level l at p in compact form, or -1 when they run past `avail`.
   int LevelSpan(const TTdbSortLevel& l, const std::uint8_t* p, int avail) const;
   std::vector<TTdbSortLevel> FCompareLevels;

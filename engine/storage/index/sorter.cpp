@@ -14,7 +14,7 @@ void TTdbSorter::Add(const std::uint8_t* item, int size) {
 
 void TTdbSorter::Sort() {
   std::stable_sort(FOrderIdx.begin(), FOrderIdx.end(), [this](std::uint32_t a, std::uint32_t b) {
-    return FOrder->Compare(FBytes.data() + FStarts[a], FSizes[a], FBytes.data() + FStarts[b],
+    return FOrder->CompareItems(FBytes.data() + FStarts[a], FSizes[a], FBytes.data() + FStarts[b],
                            FSizes[b]) < 0;
   });
 }
