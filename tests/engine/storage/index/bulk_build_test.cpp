@@ -33,11 +33,13 @@ std::vector<TTdbItemBytes> AllItems(TTdbIndexFile& f) {
   return out;
 }
 
-TEST(BulkBuild, SameItemsAsOneByOneOverSeveralBatches) {
+class BulkBuild : public ::testing::TestWithParam<FsKind> {};
+
+TEST_P(BulkBuild, SameItemsAsOneByOneOverSeveralBatches) {
   const std::uint32_t seed = 4711;
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rnd(seed);
-  IndexFixture fix;
+  IndexFixture fix(GetParam());
   MemoryTable table;
   table.Table.Add(GetDataType(ctInteger, true, 6));
   table.Table.Add(GetStringType(ctString, true, 6, "", 8));
@@ -94,14 +96,17 @@ TEST(BulkBuild, SameItemsAsOneByOneOverSeveralBatches) {
   }
 }
 
-TEST(BulkBuild, CalculatedIndexIsRefused) {
-  IndexFixture fix;
+TEST_P(BulkBuild, CalculatedIndexIsRefused) {
+  IndexFixture fix(GetParam());
   MemoryTable table;
   table.Table.Add(GetDataType(ctInteger, true, 6));
   TTdbIndexFile f(nullptr, fix.Client("c.tdbi"), 6);
   f.SetIndexDefinition(TTdbSortDef::Calculated("c", 6, u"@C0 + 1", ctInteger, 5));
   EXPECT_EQ(BuildIndex(f, table, 10, false, nullptr), -117);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, BulkBuild, AllFileSystems(),
+                         [](const ::testing::TestParamInfo<FsKind>& i) { return FsName(i.param); });
 
 }  // namespace
 }  // namespace tdb::test
