@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -46,6 +47,17 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
+
+// Processor time of the process: the machine may be shared, so both are reported.
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// Wall and processor time of one side.
+struct Timer {
+  Clock::time_point Wall = Clock::now();
+  double Cpu = CpuSeconds();
+  double WallSeconds() const { return Seconds(Wall); }
+  double CpuUsed() const { return CpuSeconds() - Cpu; }
+};
 
 std::string KeyText(std::int32_t v) {
   char buf[16];
@@ -92,6 +104,7 @@ struct KeyTable : tdb::TTdbRecordSource {
   std::vector<std::unique_ptr<tdb::TTdbColumnDef>> Owned;
   std::vector<const tdb::TTdbColumnDef*> Columns;
   int Size = 0;
+  std::vector<std::uint8_t> Records;  // all records, made once
 
   explicit KeyTable(bool text) : Text(text) {
     const tdb::TTdbDataType* type = text ? tdb::GetStringType(tdb::ctString, true, 6, "", 7)
@@ -100,6 +113,11 @@ struct KeyTable : tdb::TTdbRecordSource {
     std::vector<tdb::TTdbColumnDef*> all{Owned[0].get()};
     Size = tdb::LayoutColumns(all);
     Columns.assign(all.begin(), all.end());
+    Records.resize(static_cast<std::size_t>(Size) * kKeys);
+    for (int i = 1; i <= kKeys; ++i) Fill(i, Record(i));
+  }
+  std::uint8_t* Record(std::int32_t recNo) {
+    return Records.data() + static_cast<std::size_t>(recNo - 1) * static_cast<std::size_t>(Size);
   }
   void Fill(std::int32_t recNo, std::uint8_t* record) const {
     std::fill(record, record + Size, 0);
@@ -110,7 +128,9 @@ struct KeyTable : tdb::TTdbRecordSource {
   std::int64_t RecordCount() override { return kKeys; }
   std::int32_t FirstRecordNo() override { return 1; }
   std::int32_t NextRecordNo(std::int32_t recNo) override { return recNo < kKeys ? recNo + 1 : 0; }
-  void ReadRecord(std::int32_t recNo, std::uint8_t* record) override { Fill(recNo, record); }
+  void ReadRecord(std::int32_t recNo, std::uint8_t* record) override {
+    std::copy(Record(recNo), Record(recNo) + Size, record);
+  }
   int RecordSize() override { return Size; }
 };
 
@@ -127,13 +147,11 @@ struct Engine {
     Pm.RegisterClient(1, tdb::kDefaultClientCacheSizeKb);
     File = NewFile();
     File->SetIndexDefinition(tdb::TTdbSortDef::FromColumns("bench", 6, Table.Columns, {{1, false}}));
-    std::vector<std::uint8_t> rec(static_cast<std::size_t>(Table.Size));
     Items.resize(kKeys);
     for (int i = 1; i <= kKeys; ++i) {
-      Table.Fill(i, rec.data());
       auto& item = Items[static_cast<std::size_t>(i - 1)];
       item.resize(static_cast<std::size_t>(File->GetIndexDefinition().FSize));
-      File->GetIndexDefinition().BuildItem(i, rec.data(), item.data());
+      File->GetIndexDefinition().BuildItem(i, Table.Record(i), item.data());
     }
   }
   std::unique_ptr<tdb::TTdbIndexFile> NewFile() {
@@ -194,10 +212,16 @@ struct Sqlite {
   }
 };
 
-void Report(benchmark::State& state, double engine, double sqlite) {
-  state.counters["engine_s"] = engine;
-  state.counters["sqlite_s"] = sqlite;
-  state.counters["ratio"] = sqlite / engine;
+// Times of both sides and the ratios SQLite / engine (wall clock, processor time).
+struct Result {
+  double EngineWall = 0, EngineCpu = 0, SqliteWall = 0, SqliteCpu = 0;
+};
+
+void Report(benchmark::State& state, const Result& r) {
+  state.counters["engine_s"] = r.EngineWall;
+  state.counters["sqlite_s"] = r.SqliteWall;
+  state.counters["ratio"] = r.SqliteWall / r.EngineWall;
+  state.counters["cpu_ratio"] = r.SqliteCpu / r.EngineCpu;
 }
 
 void BM_Insert(benchmark::State& state, bool text) {
@@ -205,13 +229,16 @@ void BM_Insert(benchmark::State& state, bool text) {
     Engine e(text);
     Sqlite s(text);
     s.Exec("CREATE INDEX i ON t(k)");
-    auto t0 = Clock::now();
+    Result res;
+    Timer t0;
     e.InsertAll();
-    const double engine = Seconds(t0);
-    t0 = Clock::now();
+    res.EngineWall = t0.WallSeconds();
+    res.EngineCpu = t0.CpuUsed();
+    t0 = Timer();
     s.InsertAll();
-    const double sqlite = Seconds(t0);
-    Report(state, engine, sqlite);
+    res.SqliteWall = t0.WallSeconds();
+    res.SqliteCpu = t0.CpuUsed();
+    Report(state, res);
     state.counters["engine_MB"] = static_cast<double>(e.FileBytes()) / 1e6;
   }
 }
@@ -225,25 +252,28 @@ void BM_Lookup(benchmark::State& state, bool text) {
   for (auto _ : state) {
     tdb::TTdbItemBytes key;
     std::int64_t found = 0;
-    auto t0 = Clock::now();
+    Result res;
+    Timer t0;
     for (int i : LookupOrder()) {
       key = e.Items[static_cast<std::size_t>(i)];
       found += e.File->Suche_Index(key) == 0;
     }
-    const double engine = Seconds(t0);
+    res.EngineWall = t0.WallSeconds();
+    res.EngineCpu = t0.CpuUsed();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(s.Db, "SELECT rowid FROM t WHERE k = ?", -1, &st, nullptr);
     std::int64_t rows = 0;
-    t0 = Clock::now();
+    t0 = Timer();
     for (int i : LookupOrder()) {
       s.Bind(st, Keys()[static_cast<std::size_t>(i)]);
       while (sqlite3_step(st) == SQLITE_ROW) ++rows;
       sqlite3_reset(st);
     }
-    const double sqlite = Seconds(t0);
+    res.SqliteWall = t0.WallSeconds();
+    res.SqliteCpu = t0.CpuUsed();
     sqlite3_finalize(st);
     if (found != kKeys || rows < kKeys) state.SkipWithError("look-ups missed keys");
-    Report(state, engine, sqlite);
+    Report(state, res);
   }
 }
 
@@ -256,22 +286,25 @@ void BM_Scan(benchmark::State& state, bool text) {
   for (auto _ : state) {
     tdb::TTdbItemBytes item = e.File->CreateLongIndexInfo();
     std::int64_t n = 0;
-    auto t0 = Clock::now();
+    Result res;
+    Timer t0;
     for (int r = e.File->Erster_Index(item); r == 0; r = e.File->Naechster_Index(item)) ++n;
-    const double engine = Seconds(t0);
+    res.EngineWall = t0.WallSeconds();
+    res.EngineCpu = t0.CpuUsed();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(s.Db, "SELECT k FROM t ORDER BY k", -1, &st, nullptr);
     std::int64_t rows = 0, sum = 0;
-    t0 = Clock::now();
+    t0 = Timer();
     while (sqlite3_step(st) == SQLITE_ROW) {
       sum += sqlite3_column_bytes(st, 0);
       ++rows;
     }
-    const double sqlite = Seconds(t0);
+    res.SqliteWall = t0.WallSeconds();
+    res.SqliteCpu = t0.CpuUsed();
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(sum);
     if (n != kKeys || rows != kKeys) state.SkipWithError("scan lost items");
-    Report(state, engine, sqlite);
+    Report(state, res);
   }
 }
 
@@ -280,16 +313,19 @@ void BM_Bulk(benchmark::State& state, bool text) {
     Engine e(text);
     Sqlite s(text);
     s.InsertAll();
-    auto t0 = Clock::now();
+    Result res;
+    Timer t0;
     if (tdb::BuildIndex(*e.File, e.Table, kKeys, false, nullptr) != 0)
       state.SkipWithError("bulk build failed");
-    const double engine = Seconds(t0);
-    t0 = Clock::now();
+    res.EngineWall = t0.WallSeconds();
+    res.EngineCpu = t0.CpuUsed();
+    t0 = Timer();
     s.Exec("BEGIN");
     s.Exec("CREATE INDEX i ON t(k)");
     s.Exec("COMMIT");
-    const double sqlite = Seconds(t0);
-    Report(state, engine, sqlite);
+    res.SqliteWall = t0.WallSeconds();
+    res.SqliteCpu = t0.CpuUsed();
+    Report(state, res);
     state.counters["engine_MB"] =
         static_cast<double>(std::filesystem::file_size(e.Dir.Path + "/bench.tdbi")) / 1e6;
   }

@@ -59,7 +59,10 @@ bool TTdbBPlusTreeCursor::DoSeek(const std::uint8_t* key, int keyLen) {
 bool TTdbBPlusTreeCursor::DoNext() {
   if (FLeaf == 0) return false;
   TTdbSlottedPage view = View();
-  if (FPos + 1 < view.Count()) return StandOn(FLeaf, view, FPos + 1);
+  if (FPos + 1 < view.Count()) {
+    FChangedPage = false;
+    return StandOn(FLeaf, view, FPos + 1);
+  }
   const std::int32_t next = FBTree.SkipEmpty(*FSite, Load32(view.Memory() + 4), true, view);
   return next != 0 && StandOn(next, view, 0);
 }
@@ -67,7 +70,10 @@ bool TTdbBPlusTreeCursor::DoNext() {
 bool TTdbBPlusTreeCursor::DoPrev() {
   if (FLeaf == 0) return false;
   TTdbSlottedPage view = View();
-  if (FPos > 0) return StandOn(FLeaf, view, FPos - 1);
+  if (FPos > 0) {
+    FChangedPage = false;
+    return StandOn(FLeaf, view, FPos - 1);
+  }
   const std::int32_t prev = FBTree.SkipEmpty(*FSite, Load32(view.Memory()), false, view);
   return prev != 0 && StandOn(prev, view, view.Count() - 1);
 }

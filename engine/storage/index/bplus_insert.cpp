@@ -59,12 +59,21 @@ int TTdbBPlusTree::Insert(const std::uint8_t* item, int size) {
     FHeight = 1;
   }
   std::vector<PathStep>& path = FPath;
-  path.clear();
-  const std::int32_t leaf = DescendToLeaf(item, size, &path);
-  TTdbSlottedPage view = LoadSlotted(*FSiteA, leaf, true);
-  bool equal = false;
-  const int lb = LowerBound(view, 0, item, size, equal);
-  if (equal) return 1;
+  std::int32_t leaf = 0;
+  int lb = 0;
+  TTdbSlottedPage view(nullptr, 0, 0);
+  // During a bulk load an item past the last one goes to the end of the last leaf,
+  // found along the rightmost children without comparisons.
+  if (FBulk && LastLeafPath(item, size, leaf, view)) {
+    lb = view.Count();
+  } else {
+    path.clear();
+    leaf = DescendToLeaf(item, size, &path);
+    view = LoadSlotted(*FSiteA, leaf, true);
+    bool equal = false;
+    lb = LowerBound(view, 0, item, size, equal);
+    if (equal) return 1;
+  }
   if (view.Free() >= size + 2) {
     FSiteA->Modify();
     view.InsertAt(lb, item, size);
@@ -84,6 +93,23 @@ int TTdbBPlusTree::Insert(const std::uint8_t* item, int size) {
   WriteHeader();
   WriteItemCount();
   return 0;
+}
+
+bool TTdbBPlusTree::LastLeafPath(const std::uint8_t* item, int size, std::int32_t& leaf,
+                                 TTdbSlottedPage& view) {
+  FPath.clear();
+  std::int32_t page = CheckedPage(FRoot);
+  for (int depth = 0; depth + 1 < FHeight; ++depth) {
+    TTdbSlottedPage inner = LoadSlotted(*FSiteA, page, false);
+    FPath.push_back({page, inner.Count()});
+    page = InnerChild(inner, inner.Count());
+  }
+  view = LoadSlotted(*FSiteA, page, true);
+  const int n = view.Count();
+  if (n == 0 || FOrder->CompareItems(view.At(n - 1), view.Length(n - 1), item, size) >= 0)
+    return false;
+  leaf = page;
+  return true;
 }
 
 void TTdbBPlusTree::SplitLeaf(std::int32_t leafPage, TTdbEntryList& entries,

@@ -115,6 +115,9 @@ class TTdbBPlusTree final : public TTdbTreeBase {
   void FreePage(std::int32_t pageNo);
   void InsertIntoParents(std::vector<PathStep>& path, std::vector<std::uint8_t> sep,
                          std::int32_t rightPage, bool rightEdge);
+  // The path along the rightmost children into FPath and the last leaf, when the item
+  // lies past the last item of the tree.
+  bool LastLeafPath(const std::uint8_t* item, int size, std::int32_t& leaf, TTdbSlottedPage& view);
   // rightEdge: the new item is the last of the tree (bulk load): the old page stays
   // full and the new one starts with the new item.
   void SplitLeaf(std::int32_t leafPage, TTdbEntryList& entries, std::vector<PathStep>& path,

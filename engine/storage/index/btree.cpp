@@ -52,6 +52,7 @@ void TTdbBTree::New(int pageSize) {
   FItemCount = 0;
   ReleaseCursors();
   ReleaseHeaderSite();
+  UnloadSites();
   FFreeListChecked = false;
   FStorage->SetPageSize(pageSize);
   FStorage->NewPage(0);
@@ -79,6 +80,7 @@ void TTdbBTree::Open() {
 void TTdbBTree::ReadHeader() {
   auto bad = [this](const std::string& what) { RaiseIndexError(ieCannotRead, FName, what); };
   ReleaseCursors();
+  UnloadSites();
   FFreeListChecked = false;
   {
     const std::uint8_t* p = HeaderPage() + GetOffset();

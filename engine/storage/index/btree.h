@@ -89,6 +89,8 @@ class TTdbBTree final : public TTdbTreeBase {
   // Brings the nodes of the right edge to at least order items (after a bulk load).
   void BalanceRightEdge();
 
+  TTdbStoragePageSite& PathSite(int depth);
+  void UnloadSites();
   std::int32_t AllocPage();
   void FreePage(std::int32_t pageNo);
   void InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry, bool rightEdge);
@@ -111,6 +113,9 @@ class TTdbBTree final : public TTdbTreeBase {
   bool FFreeListChecked = false;
 
   std::unique_ptr<TTdbStoragePageSite> FSiteA, FSiteB, FSiteC, FAllocSite;
+  // One site per level for the path of an insert, so that the pages of the path
+  // stay bound from one insert to the next.
+  std::vector<std::unique_ptr<TTdbStoragePageSite>> FPathSites;
   std::vector<std::uint8_t> FSplit;  // 2 * order + 1 entries during a split
   std::vector<PathStep> FPath;       // of the insert or delete at work
   std::vector<std::uint8_t> FCarry, FUp, FProbe;

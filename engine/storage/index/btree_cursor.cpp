@@ -118,6 +118,7 @@ bool TTdbBTreeCursor::DoNext() {
   if (pos + 1 < FBTree.Count(node)) {
     FPath.back().Pos = pos + 1;
     StandOn(node, pos + 1);
+    FChangedPage = false;
     return true;
   }
   // The leaf is done: up to the first parent with an item right of the child taken.
@@ -147,6 +148,7 @@ bool TTdbBTreeCursor::DoPrev() {
   if (pos > 0) {
     FPath.back().Pos = pos - 1;
     StandOn(node, pos - 1);
+    FChangedPage = false;
     return true;
   }
   FPath.pop_back();

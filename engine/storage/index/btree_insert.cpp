@@ -26,6 +26,19 @@ constexpr const char* kInsertInRoot = "BTree error while inserting item in root 
 
 }  // namespace
 
+TTdbStoragePageSite& TTdbBTree::PathSite(int depth) {
+  while (static_cast<int>(FPathSites.size()) <= depth) FPathSites.push_back(FStorage->CreatePageSite());
+  return *FPathSites[static_cast<std::size_t>(depth)];
+}
+
+void TTdbBTree::UnloadSites() {
+  FSiteA->UnloadPage();
+  FSiteB->UnloadPage();
+  FSiteC->UnloadPage();
+  FAllocSite->UnloadPage();
+  for (auto& s : FPathSites) s->UnloadPage();
+}
+
 std::int32_t TTdbBTree::AllocPage() {
   if (FFreeHead != 0) {
     // Walked once per session: a cycle would hand out a page that is in use again.
@@ -88,10 +101,7 @@ void TTdbBTree::Clear() {
   FFreeHead = 0;
   FItemCount = 0;
   FFreeListChecked = false;
-  FSiteA->UnloadPage();
-  FSiteB->UnloadPage();
-  FSiteC->UnloadPage();
-  FAllocSite->UnloadPage();
+  UnloadSites();
   FStorage->SetPageCount(1);
   WriteHeader();
   WriteItemCount();
@@ -101,7 +111,7 @@ bool TTdbBTree::FindInsertPath(const std::uint8_t* item) {
   FPath.clear();
   std::int64_t page = 1;
   for (int depth = 0; depth < FHeight; ++depth) {
-    const std::uint8_t* node = LoadNode(*FSiteA, page);
+    const std::uint8_t* node = LoadNode(PathSite(depth), page);
     const int n = Count(node);
     if (n == 0) RaiseDamaged(FName, "empty node " + std::to_string(page));
     bool equal = false;
@@ -117,7 +127,7 @@ bool TTdbBTree::FindRightEdgePath(const std::uint8_t* item) {
   FPath.clear();
   std::int64_t page = 1;
   for (int depth = 0; depth < FHeight; ++depth) {
-    const std::uint8_t* node = LoadNode(*FSiteA, page);
+    const std::uint8_t* node = LoadNode(PathSite(depth), page);
     const int n = Count(node);
     if (n == 0) RaiseDamaged(FName, "empty node " + std::to_string(page));
     FPath.push_back({static_cast<std::int32_t>(page), n});
@@ -138,7 +148,7 @@ int TTdbBTree::Insert(const std::uint8_t* item, int size) {
     InStage(kInsertInRoot, [&] {
       // A new root; pages of an emptied tree are given up with it.
       ReleaseCursors();
-      FAllocSite->UnloadPage();
+      UnloadSites();
       FFreeHead = 0;
       FFreeListChecked = false;
       FPageCount = 1;
@@ -175,11 +185,12 @@ void TTdbBTree::InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>&
   for (int k = static_cast<int>(path.size()) - 1; k >= 0; --k) {
     const std::int32_t page = path[static_cast<std::size_t>(k)].Page;
     const int pos = path[static_cast<std::size_t>(k)].Pos;
-    std::uint8_t* node = LoadNode(*FSiteA, page);
+    TTdbStoragePageSite& site = PathSite(k);
+    std::uint8_t* node = LoadNode(site, page);
     const int n = Count(node);
     if (pos > n) RaiseDamaged(FName, "position in page " + std::to_string(page));
     if (n < FCapacity) {
-      FSiteA->Modify();
+      site.Modify();
       std::memmove(Entry(node, pos + 1), Entry(node, pos), static_cast<std::size_t>(n - pos) * eis);
       std::memcpy(Entry(node, pos), carry.data(), eis);
       le::Store(node + 4, static_cast<std::uint64_t>(n + 1), 2);
@@ -205,7 +216,7 @@ void TTdbBTree::InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>&
     std::memcpy(Entry(right, 0), middle + eis, static_cast<std::size_t>(moved) * eis);
     FUp.assign(middle, middle + eis);
     le::Store(FUp.data(), static_cast<std::uint64_t>(newPage), 4);
-    node = LoadNode(*FSiteA, page);
+    node = LoadNode(site, page);
     if (k == 0) {
       InStage(kInsertInRoot, [&] {
         // The root stays page 1: its left part moves to a fresh page.
@@ -216,8 +227,8 @@ void TTdbBTree::InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>&
         le::Store(left, static_cast<std::uint64_t>(oldLeftmost), 4);
         le::Store(left + 4, static_cast<std::uint64_t>(m), 2);
         std::memcpy(Entry(left, 0), FSplit.data(), static_cast<std::size_t>(m) * eis);
-        node = LoadNode(*FSiteA, 1);
-        FSiteA->Modify();
+        node = LoadNode(site, 1);
+        site.Modify();
         le::Store(node, static_cast<std::uint64_t>(leftPage), 4);
         le::Store(node + 4, 1, 2);
         std::memcpy(Entry(node, 0), FUp.data(), eis);
@@ -226,7 +237,7 @@ void TTdbBTree::InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>&
       });
       return;
     }
-    FSiteA->Modify();
+    site.Modify();
     le::Store(node + 4, static_cast<std::uint64_t>(m), 2);
     std::memcpy(Entry(node, 0), FSplit.data(), static_cast<std::size_t>(m) * eis);
     carry.swap(FUp);

@@ -86,6 +86,21 @@ class TTdbItemOrder {
     return ra < rb ? -1 : (ra > rb ? 1 : 0);
   }
 
+  // For an order of one integer level of at most 4 bytes: a number that orders items
+  // as their keys do (NULL first, a descending level inverted); the record number
+  // breaks ties. Sorting by it spares the comparisons of the items.
+  bool HasNormalizedKey() const {
+    return FAllIntKeys && FIntKeys.size() == 1 && FIntKeys[0].Width <= 4;
+  }
+  std::uint64_t NormalizedKey(const std::uint8_t* item) const {
+    const TTdbIntKeyLevel& l = FIntKeys[0];
+    const std::uint8_t* f = item + l.Offset;
+    const std::int64_t v = le::LoadSigned(f + l.ValueOffset, l.Width);
+    const bool null = l.NullOffset >= 0 ? f[l.NullOffset] == 0 : (l.ZeroIsNull && v == 0);
+    const std::uint64_t k = null ? 0 : static_cast<std::uint64_t>(v + 2147483648LL) + 1;
+    return l.Descending ? (std::uint64_t{1} << 33) - k : k;
+  }
+
  protected:
   // Set by an order whose levels are all plain integers (see CompareItems).
   void SetIntKeys(std::vector<TTdbIntKeyLevel> levels, bool all) {

@@ -278,6 +278,10 @@ int TTdbSortDef::LevelSpan(const TTdbSortLevel& l, const std::uint8_t* p, int av
 }
 
 int TTdbSortDef::CompactItem(const std::uint8_t* full, std::uint8_t* out) const {
+  if (!IsVarSize) {
+    std::memcpy(out, full, static_cast<std::size_t>(FSize));
+    return FSize;
+  }
   std::memcpy(out, full, kItemRecordNoSize);
   int in = kItemRecordNoSize, o = kItemRecordNoSize;
   for (const TTdbSortLevel& l : FCompareLevels) {
@@ -299,6 +303,11 @@ int TTdbSortDef::CompactItem(const std::uint8_t* full, std::uint8_t* out) const 
 
 void TTdbSortDef::ExpandItem(const std::uint8_t* compact, int size, std::uint8_t* full) const {
   if (size < kItemRecordNoSize) RaiseDamaged(Name, "item too short");
+  if (!IsVarSize) {
+    if (size != FSize) RaiseDamaged(Name, "malformed item");
+    std::memcpy(full, compact, static_cast<std::size_t>(FSize));
+    return;
+  }
   std::memset(full, 0, static_cast<std::size_t>(FSize));
   std::memcpy(full, compact, kItemRecordNoSize);
   int in = kItemRecordNoSize, o = kItemRecordNoSize;

@@ -69,8 +69,9 @@ bool TTdbTreeCursor::Next() {
   }
   std::memcpy(FSaved.data(), FItem.data(), static_cast<std::size_t>(FItemSize));
   FSavedSize = FItemSize;
+  FChangedPage = true;
   if (!DoNext()) return Settle(false);
-  CheckOrder(true, "FindNext");
+  if (FChangedPage) CheckOrder(true, "FindNext");
   return Settle(true);
 }
 
@@ -84,8 +85,9 @@ bool TTdbTreeCursor::Prev() {
   }
   std::memcpy(FSaved.data(), FItem.data(), static_cast<std::size_t>(FItemSize));
   FSavedSize = FItemSize;
+  FChangedPage = true;
   if (!DoPrev()) return Settle(false);
-  CheckOrder(false, "FindPrev");
+  if (FChangedPage) CheckOrder(false, "FindPrev");
   return Settle(true);
 }
 

@@ -8,9 +8,10 @@
 //
 // A change of the tree (insert, delete, clear, undo, reload) does not break a cursor:
 // the tree's change stamp tells the cursor that its path is stale, and its next step
-// searches again from the item it stood on. Stepping checks that the items come in
-// strictly increasing (Next) or decreasing (Prev) order, so a damaged tree whose
-// links run in a circle gives engine error 5 instead of an endless scan.
+// searches again from the item it stood on. A step onto another page checks that the
+// items come in strictly increasing (Next) or decreasing (Prev) order, so a damaged
+// tree whose links run in a circle gives engine error 5 instead of an endless scan
+// (within a page the position itself moves on).
 //
 //   auto c = tree.NewCursor();
 //   for (bool ok = c->Seek(key, keyLen); ok; ok = c->Next()) Use(c->Item(), c->ItemSize());
@@ -55,6 +56,8 @@ class TTdbTreeCursor {
   void SetItem(const std::uint8_t* p, int len);
 
   TTdbTreeBase* FTree;
+  // Set by DoNext and DoPrev when the step left the page the cursor stood on.
+  bool FChangedPage = true;
 
  private:
   bool Settle(bool ok);
