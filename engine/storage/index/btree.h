@@ -94,6 +94,8 @@ class TTdbBTree final : public TTdbTreeBase {
   std::int32_t AllocPage();
   void FreePage(std::int32_t pageNo);
   void InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry, bool rightEdge);
+  bool InsertAt(std::vector<PathStep>& path, int k, std::vector<std::uint8_t>& carry,
+                bool rightEdge);
   // Whether the page handed out by the free list is a leaf of the tree.
   bool LooksLikeLiveLeaf(std::int32_t page);
   void RepairUnderflow(std::vector<PathStep>& path, int depth);

@@ -181,67 +181,75 @@ int TTdbBTree::Insert(const std::uint8_t* item, int size) {
 // pages; otherwise the node splits in the middle.
 void TTdbBTree::InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry,
                          bool rightEdge) {
-  const auto eis = static_cast<std::size_t>(FNodeItemSize);
   for (int k = static_cast<int>(path.size()) - 1; k >= 0; --k) {
-    const std::int32_t page = path[static_cast<std::size_t>(k)].Page;
-    const int pos = path[static_cast<std::size_t>(k)].Pos;
-    TTdbStoragePageSite& site = PathSite(k);
-    std::uint8_t* node = LoadNode(site, page);
-    const int n = Count(node);
-    if (pos > n) RaiseDamaged(FName, "position in page " + std::to_string(page));
-    if (n < FCapacity) {
-      site.Modify();
-      std::memmove(Entry(node, pos + 1), Entry(node, pos), static_cast<std::size_t>(n - pos) * eis);
-      std::memcpy(Entry(node, pos), carry.data(), eis);
-      le::Store(node + 4, static_cast<std::uint64_t>(n + 1), 2);
-      return;
-    }
-    // Split the 2 * order + 1 entries at m: the first m stay, entry m moves up with
-    // the new page as its right child, the rest move over.
-    const int m = rightEdge && pos == n ? FCapacity - 1 : FTreeOrder;
-    const int moved = FCapacity - m;
-    FSplit.resize(static_cast<std::size_t>(FCapacity + 1) * eis);
-    std::memcpy(FSplit.data(), Entry(node, 0), static_cast<std::size_t>(pos) * eis);
-    std::memcpy(FSplit.data() + static_cast<std::size_t>(pos) * eis, carry.data(), eis);
-    std::memcpy(FSplit.data() + static_cast<std::size_t>(pos + 1) * eis, Entry(node, pos),
-                static_cast<std::size_t>(n - pos) * eis);
-    const std::int32_t oldLeftmost = Child(node, 0);
-    const std::uint8_t* middle = FSplit.data() + static_cast<std::size_t>(m) * eis;
-    const std::int32_t newPage = AllocPage();
-    FSiteB->InitPage(newPage);
-    FSiteB->Modify();
-    std::uint8_t* right = FSiteB->GetMemory();
-    std::memcpy(right, middle, 4);  // the middle's right child becomes the leftmost
-    le::Store(right + 4, static_cast<std::uint64_t>(moved), 2);
-    std::memcpy(Entry(right, 0), middle + eis, static_cast<std::size_t>(moved) * eis);
-    FUp.assign(middle, middle + eis);
-    le::Store(FUp.data(), static_cast<std::uint64_t>(newPage), 4);
-    node = LoadNode(site, page);
-    if (k == 0) {
-      InStage(kInsertInRoot, [&] {
-        // The root stays page 1: its left part moves to a fresh page.
-        const std::int32_t leftPage = AllocPage();
-        FSiteC->InitPage(leftPage);
-        FSiteC->Modify();
-        std::uint8_t* left = FSiteC->GetMemory();
-        le::Store(left, static_cast<std::uint64_t>(oldLeftmost), 4);
-        le::Store(left + 4, static_cast<std::uint64_t>(m), 2);
-        std::memcpy(Entry(left, 0), FSplit.data(), static_cast<std::size_t>(m) * eis);
-        node = LoadNode(site, 1);
-        site.Modify();
-        le::Store(node, static_cast<std::uint64_t>(leftPage), 4);
-        le::Store(node + 4, 1, 2);
-        std::memcpy(Entry(node, 0), FUp.data(), eis);
-        ++FHeight;
-        return 0;
-      });
-      return;
-    }
-    site.Modify();
-    le::Store(node + 4, static_cast<std::uint64_t>(m), 2);
-    std::memcpy(Entry(node, 0), FSplit.data(), static_cast<std::size_t>(m) * eis);
-    carry.swap(FUp);
+    const bool done = k == 0 ? InStage(kInsertInRoot, [&] { return InsertAt(path, k, carry, rightEdge); })
+                             : InsertAt(path, k, carry, rightEdge);
+    if (done) return;
   }
+}
+
+// One level of InsertUp: true when the carry found room, false when the node split
+// and the carry (the entry that moved up) goes on to the parent.
+bool TTdbBTree::InsertAt(std::vector<PathStep>& path, int k, std::vector<std::uint8_t>& carry,
+                         bool rightEdge) {
+  const auto eis = static_cast<std::size_t>(FNodeItemSize);
+  const std::int32_t page = path[static_cast<std::size_t>(k)].Page;
+  const int pos = path[static_cast<std::size_t>(k)].Pos;
+  TTdbStoragePageSite& site = PathSite(k);
+  std::uint8_t* node = LoadNode(site, page);
+  const int n = Count(node);
+  if (pos > n) RaiseDamaged(FName, "position in page " + std::to_string(page));
+  if (n < FCapacity) {
+    site.Modify();
+    std::memmove(Entry(node, pos + 1), Entry(node, pos), static_cast<std::size_t>(n - pos) * eis);
+    std::memcpy(Entry(node, pos), carry.data(), eis);
+    le::Store(node + 4, static_cast<std::uint64_t>(n + 1), 2);
+    return true;
+  }
+  // Split the 2 * order + 1 entries at m: the first m stay, entry m moves up with
+  // the new page as its right child, the rest move over.
+  const int m = rightEdge && pos == n ? FCapacity - 1 : FTreeOrder;
+  const int moved = FCapacity - m;
+  FSplit.resize(static_cast<std::size_t>(FCapacity + 1) * eis);
+  std::memcpy(FSplit.data(), Entry(node, 0), static_cast<std::size_t>(pos) * eis);
+  std::memcpy(FSplit.data() + static_cast<std::size_t>(pos) * eis, carry.data(), eis);
+  std::memcpy(FSplit.data() + static_cast<std::size_t>(pos + 1) * eis, Entry(node, pos),
+              static_cast<std::size_t>(n - pos) * eis);
+  const std::int32_t oldLeftmost = Child(node, 0);
+  const std::uint8_t* middle = FSplit.data() + static_cast<std::size_t>(m) * eis;
+  const std::int32_t newPage = AllocPage();
+  // The root stays page 1: its left part moves to a fresh page (taken before anything
+  // is written, so that a damaged free list changes nothing).
+  const std::int32_t leftPage = k == 0 ? AllocPage() : 0;
+  FSiteB->InitPage(newPage);
+  FSiteB->Modify();
+  std::uint8_t* right = FSiteB->GetMemory();
+  std::memcpy(right, middle, 4);  // the middle's right child becomes the leftmost
+  le::Store(right + 4, static_cast<std::uint64_t>(moved), 2);
+  std::memcpy(Entry(right, 0), middle + eis, static_cast<std::size_t>(moved) * eis);
+  FUp.assign(middle, middle + eis);
+  le::Store(FUp.data(), static_cast<std::uint64_t>(newPage), 4);
+  if (k == 0) {
+    FSiteC->InitPage(leftPage);
+    FSiteC->Modify();
+    std::uint8_t* left = FSiteC->GetMemory();
+    le::Store(left, static_cast<std::uint64_t>(oldLeftmost), 4);
+    le::Store(left + 4, static_cast<std::uint64_t>(m), 2);
+    std::memcpy(Entry(left, 0), FSplit.data(), static_cast<std::size_t>(m) * eis);
+    node = LoadNode(site, 1);
+    site.Modify();
+    le::Store(node, static_cast<std::uint64_t>(leftPage), 4);
+    le::Store(node + 4, 1, 2);
+    std::memcpy(Entry(node, 0), FUp.data(), eis);
+    ++FHeight;
+    return true;
+  }
+  node = LoadNode(site, page);
+  site.Modify();
+  le::Store(node + 4, static_cast<std::uint64_t>(m), 2);
+  std::memcpy(Entry(node, 0), FSplit.data(), static_cast<std::size_t>(m) * eis);
+  carry.swap(FUp);
+  return false;
 }
 
 void TTdbBTree::EndBulk() {

@@ -15,17 +15,24 @@ void TTdbIndexFile::Report(const ETdbEngine& e) {
   if (FServices) FServices(e);
 }
 
+// Every failure of an item operation becomes its result: -110 when another holds the
+// file (locked), else -90 (writing) or -91 (reading); the engine error goes to the
+// error hook with the index name and what failed.
 template <typename F>
 int TTdbIndexFile::Guard(bool writing, F&& body) {
-  const int code = writing ? ieWriteFailure : ieReadFailure;
-  std::string detail;
   try {
     RequireOpen();
     return body();
   } catch (const std::exception& e) {
-    detail = e.what();
+    return Fail(writing ? ieWriteFailure : ieReadFailure, e);
   }
+}
+
+int TTdbIndexFile::Fail(int code, const std::exception& e) {
+  if (IsLockedFailure(e, FStorage ? &FStorage->FileSystem() : nullptr)) code = ieLocked;
   std::string msg = ETdbEngine::FormatEngineMessage(code, {Arg(FName)});
+  if (msg.find(FName) == std::string::npos) msg += ": " + FName;
+  const std::string detail = e.what();
   if (!detail.empty()) msg += ": " + detail;
   Report(ETdbEngine(static_cast<std::int16_t>(code), msg, true));
   return -code;
@@ -122,6 +129,7 @@ int TTdbIndexFile::BulkInsert(std::int64_t count, const TTdbProgressFunc& progre
     Report(e);
     return -e.ErrorCode();
   } catch (const std::exception& e) {
+    if (IsLockedFailure(e, &FStorage->FileSystem())) return Fail(ieLocked, e);
     ETdbEngine err(ieBulkBuild, {Arg(e.what())});
     Report(err);
     return -ieBulkBuild;
