@@ -8,6 +8,7 @@
 #include "engine/storage/index/btree.h"
 #include "engine/storage/index/index_file.h"
 #include "engine/storage/pages/page_site.h"
+#include "engine/storage/types/win1252.h"
 #include "index_fixture.h"
 
 namespace tdb::test {
@@ -282,6 +283,23 @@ TEST_P(IndexFileTest, TextFormAndCalculatedDefinition) {
   EXPECT_TRUE(specs[0].Descending);
   EXPECT_EQ(specs[1].ColumnNo, 1);
   EXPECT_FALSE(specs[1].Descending);
+  // Column numbers of any number of digits.
+  struct Spec {
+    const char16_t* Text;
+    std::vector<std::pair<int, bool>> Levels;
+  } specs2[] = {{u"$12", {{12, false}}},
+                {u"-$12, $3", {{12, true}, {3, false}}},
+                {u"$3,$123", {{3, false}, {123, false}}},
+                {u"-$10", {{10, true}}}};
+  for (const Spec& sp : specs2) {
+    SCOPED_TRACE(WideToUtf8(sp.Text));
+    const auto parsed = TTdbSortDef::ParseText(sp.Text, lookup);
+    ASSERT_EQ(parsed.size(), sp.Levels.size());
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+      EXPECT_EQ(parsed[i].ColumnNo, sp.Levels[i].first);
+      EXPECT_EQ(parsed[i].Descending, sp.Levels[i].second);
+    }
+  }
   EXPECT_EQ(EngineCode([&] { TTdbSortDef::ParseText(u"$1,, $2", lookup); }), 28);
   EXPECT_EQ(EngineCode([&] { TTdbSortDef::ParseText(u"${Nope}", lookup); }), 28);
 
