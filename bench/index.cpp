@@ -224,6 +224,17 @@ void Report(benchmark::State& state, const Result& r) {
   state.counters["cpu_ratio"] = r.SqliteCpu / r.EngineCpu;
 }
 
+// Both sides with all keys in their index.
+struct Filled {
+  Engine E;
+  Sqlite S;
+  explicit Filled(bool text) : E(text), S(text) {
+    S.Exec("CREATE INDEX i ON t(k)");
+    E.InsertAll();
+    S.InsertAll();
+  }
+};
+
 void BM_Insert(benchmark::State& state, bool text) {
   for (auto _ : state) {
     Engine e(text);
@@ -244,11 +255,9 @@ void BM_Insert(benchmark::State& state, bool text) {
 }
 
 void BM_Lookup(benchmark::State& state, bool text) {
-  Engine e(text);
-  Sqlite s(text);
-  s.Exec("CREATE INDEX i ON t(k)");
-  e.InsertAll();
-  s.InsertAll();
+  Filled f(text);
+  Engine& e = f.E;
+  Sqlite& s = f.S;
   for (auto _ : state) {
     tdb::TTdbItemBytes key;
     std::int64_t found = 0;
@@ -278,11 +287,9 @@ void BM_Lookup(benchmark::State& state, bool text) {
 }
 
 void BM_Scan(benchmark::State& state, bool text) {
-  Engine e(text);
-  Sqlite s(text);
-  s.Exec("CREATE INDEX i ON t(k)");
-  e.InsertAll();
-  s.InsertAll();
+  Filled f(text);
+  Engine& e = f.E;
+  Sqlite& s = f.S;
   for (auto _ : state) {
     tdb::TTdbItemBytes item = e.File->CreateLongIndexInfo();
     std::int64_t n = 0;

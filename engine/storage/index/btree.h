@@ -90,6 +90,8 @@ class TTdbBTree final : public TTdbTreeBase {
   void BalanceRightEdge();
 
   TTdbStoragePageSite& PathSite(int depth);
+  // The node of a path at depth, loaded into that level's site; an empty one is damage.
+  const std::uint8_t* PathNode(int depth, std::int64_t page);
   void UnloadSites();
   std::int32_t AllocPage();
   void FreePage(std::int32_t pageNo);

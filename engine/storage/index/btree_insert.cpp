@@ -31,6 +31,12 @@ TTdbStoragePageSite& TTdbBTree::PathSite(int depth) {
   return *FPathSites[static_cast<std::size_t>(depth)];
 }
 
+const std::uint8_t* TTdbBTree::PathNode(int depth, std::int64_t page) {
+  const std::uint8_t* node = LoadNode(PathSite(depth), page);
+  if (Count(node) == 0) RaiseDamaged(FName, "empty node " + std::to_string(page));
+  return node;
+}
+
 void TTdbBTree::UnloadSites() {
   FSiteA->UnloadPage();
   FSiteB->UnloadPage();
@@ -111,9 +117,8 @@ bool TTdbBTree::FindInsertPath(const std::uint8_t* item) {
   FPath.clear();
   std::int64_t page = 1;
   for (int depth = 0; depth < FHeight; ++depth) {
-    const std::uint8_t* node = LoadNode(PathSite(depth), page);
+    const std::uint8_t* node = PathNode(depth, page);
     const int n = Count(node);
-    if (n == 0) RaiseDamaged(FName, "empty node " + std::to_string(page));
     bool equal = false;
     const int lb = LowerBound(node, n, item, equal);
     if (equal) return false;
@@ -127,9 +132,8 @@ bool TTdbBTree::FindRightEdgePath(const std::uint8_t* item) {
   FPath.clear();
   std::int64_t page = 1;
   for (int depth = 0; depth < FHeight; ++depth) {
-    const std::uint8_t* node = LoadNode(PathSite(depth), page);
+    const std::uint8_t* node = PathNode(depth, page);
     const int n = Count(node);
-    if (n == 0) RaiseDamaged(FName, "empty node " + std::to_string(page));
     FPath.push_back({static_cast<std::int32_t>(page), n});
     if (depth + 1 < FHeight) {
       page = ChildOrDamage(node, n);

@@ -74,15 +74,6 @@ class FaultyFileSystem : public TdwFileSystem {
   int FLastError = 0;
 };
 
-int EngineCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ETdbEngine& e) {
-    return e.ErrorCode();
-  }
-  return 0;
-}
-
 struct IndexFailures : ::testing::TestWithParam<FsKind> {
   IndexFixture Fix{GetParam()};
   FaultyFileSystem Faulty{Fix.Fs};

@@ -14,15 +14,6 @@
 namespace tdb::test {
 namespace {
 
-int EngineCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ETdbEngine& e) {
-    return e.ErrorCode();
-  }
-  return 0;
-}
-
 // A table with a nullable Integer (column 1) and a nullable String(10) (column 2).
 struct Table : TestTable {
   explicit Table(int level = 6) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/storage/container/compound_file_intf.h"
+#include "engine/storage/errors/exceptions.h"
 #include "engine/storage/fs/os_file_system.h"
 #include "engine/storage/index/sort_def.h"
 #include "engine/storage/pages/client_storage.h"
@@ -81,6 +82,16 @@ struct IndexFixture {
     return bytes;
   }
 };
+
+// The engine error code that f raises, 0 when it raises none.
+inline int EngineCode(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ETdbEngine& e) {
+    return e.ErrorCode();
+  }
+  return 0;
+}
 
 // A table of columns at one level, records built from values.
 struct TestTable {
