@@ -18,6 +18,7 @@
 #include "engine/storage/pages/page_manager.h"
 #include "engine/storage/types/column_def.h"
 #include "engine/storage/types/type_codes.h"
+#include "tests/engine/storage/types/test_util.h"  // EngineCode
 #include "tests/support/temp_dir.h"
 
 namespace tdb::test {
@@ -82,16 +83,6 @@ struct IndexFixture {
     return bytes;
   }
 };
-
-// The engine error code that f raises, 0 when it raises none.
-inline int EngineCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ETdbEngine& e) {
-    return e.ErrorCode();
-  }
-  return 0;
-}
 
 // A table of columns at one level, records built from values.
 struct TestTable {
