@@ -1,5 +1,7 @@
 // Opens arbitrary bytes as an index file and uses everything in it: checks the tree,
-// walks it forwards and backwards, searches, deletes and inserts items. Damage must
+// walks it forwards and backwards (through the item operations and through a cursor of
+// its own), searches, deletes and inserts items, and walks again with the cursor that
+// has lived across the changes. Damage must
 // end in the engine's own errors (ETdbEngine), never in a crash, a hang or another
 // exception.
 #include <cstdint>
@@ -40,7 +42,20 @@ Env& TheEnv() {
   return env;
 }
 
+// Walks with a cursor both ways; damage ends the walk with an engine error.
+void Walk(tdb::TTdbTreeCursor& c) {
+  try {
+    int steps = 0;
+    for (bool ok = c.First(); ok && steps < kMaxSteps; ok = c.Next()) ++steps;
+    steps = 0;
+    for (bool ok = c.Last(); ok && steps < kMaxSteps; ok = c.Prev()) ++steps;
+  } catch (const tdb::ETdbEngine&) {
+  }
+}
+
 void Use(tdb::TTdbIndexFile& f) {
+  auto cursor = f.Tree()->NewCursor();
+  Walk(*cursor);
   std::int64_t count = 0, wrong = 0;
   try {
     f.Check(count, wrong);
@@ -68,6 +83,12 @@ void Use(tdb::TTdbIndexFile& f) {
     tdb::SetItemRecordNo(item.data(), rec * 7919);
     f.Add_Index(item, f.GetIndSize());
   }
+  try {
+    cursor->Next();
+    cursor->Prev();
+  } catch (const tdb::ETdbEngine&) {
+  }
+  Walk(*cursor);
   try {
     f.Check(count, wrong);
   } catch (const tdb::ETdbEngine&) {

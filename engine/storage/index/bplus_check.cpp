@@ -106,7 +106,7 @@ std::int64_t TTdbBPlusTree::CalcItemSequenceNo(const TTdbItemBytes& item) {
       if (++steps > FPageCount) RaiseDamaged(FName, "leaf chain has a cycle");
       TTdbSlottedPage view = LoadSlotted(*FSiteA, page, true);
       for (int i = 0; i < view.Count(); ++i) {
-        if (FOrder->Compare(view.At(i), view.Length(i), item.data(), keyLen) >= 0)
+        if (FOrder->CompareItems(view.At(i), view.Length(i), item.data(), keyLen) >= 0)
           return count + 1;
         ++count;
       }

@@ -10,7 +10,9 @@ namespace tdb {
 
 int TTdbBPlusTree::Delete(const std::uint8_t* item, int size) {
   if (FHeight == 0 || size < 4) return 1;
-  std::vector<PathStep> path;
+  Touch();
+  std::vector<PathStep>& path = FPath;
+  path.clear();
   const std::int32_t leaf = DescendToLeaf(item, size, &path);
   TTdbSlottedPage view = LoadSlotted(*FSiteA, leaf, true);
   bool equal = false;

@@ -25,7 +25,10 @@ void Store32(std::uint8_t* p, std::int32_t v) { le::Store(p, static_cast<std::ui
 std::int32_t TTdbBPlusTree::AppendPage() {
   if (std::int64_t{FPageCount} + 1 > kBPlusTreeMaxPages)
     throw ETdbEngine(ieIndexFull, {Arg(FStorage->GetName())});
-  return FPageCount++;
+  const std::int32_t page = FPageCount++;
+  if (FPageStates.size() > static_cast<std::size_t>(page))
+    FPageStates[static_cast<std::size_t>(page)] = psUnchecked;
+  return page;
 }
 
 void TTdbBPlusTree::FreePage(std::int32_t pageNo) {
@@ -33,6 +36,8 @@ void TTdbBPlusTree::FreePage(std::int32_t pageNo) {
     // The file's last page: the file shrinks instead.
     UnloadSites();
     --FPageCount;
+    if (FPageStates.size() > static_cast<std::size_t>(pageNo))
+      FPageStates[static_cast<std::size_t>(pageNo)] = psUnchecked;
     FStorage->SetPageCount(FPageCount);
     return;
   }
@@ -44,6 +49,7 @@ void TTdbBPlusTree::FreePage(std::int32_t pageNo) {
 int TTdbBPlusTree::Insert(const std::uint8_t* item, int size) {
   if (size < 4 || size > FOrder->MaxItemSize() || FOrder->ItemSizeAt(item, size) != size)
     throw ETdbEngine(ieItemTooLarge, {Arg("item of " + std::to_string(size) + " bytes")});
+  Touch();
   if (FHeight == 0) {
     const std::int32_t page = AppendPage();
     FSiteA->InitPage(page);
@@ -52,12 +58,22 @@ int TTdbBPlusTree::Insert(const std::uint8_t* item, int size) {
     FRoot = page;
     FHeight = 1;
   }
-  std::vector<PathStep> path;
-  const std::int32_t leaf = DescendToLeaf(item, size, &path);
-  TTdbSlottedPage view = LoadSlotted(*FSiteA, leaf, true);
-  bool equal = false;
-  const int lb = LowerBound(view, 0, item, size, equal);
-  if (equal) return 1;
+  std::vector<PathStep>& path = FPath;
+  std::int32_t leaf = 0;
+  int lb = 0;
+  TTdbSlottedPage view(nullptr, 0, 0);
+  // During a bulk load an item past the last one goes to the end of the last leaf,
+  // found along the rightmost children without comparisons.
+  if (FBulk && LastLeafPath(item, size, leaf, view)) {
+    lb = view.Count();
+  } else {
+    path.clear();
+    leaf = DescendToLeaf(item, size, &path);
+    view = LoadSlotted(*FSiteA, leaf, true);
+    bool equal = false;
+    lb = LowerBound(view, 0, item, size, equal);
+    if (equal) return 1;
+  }
   if (view.Free() >= size + 2) {
     FSiteA->Modify();
     view.InsertAt(lb, item, size);
@@ -68,7 +84,10 @@ int TTdbBPlusTree::Insert(const std::uint8_t* item, int size) {
       entries.Add(view.At(i), view.Length(i));
     }
     if (lb == view.Count()) entries.Add(item, size);
-    SplitLeaf(leaf, entries, path);
+    // During a bulk load a new last item of the tree starts a page of its own.
+    const bool rightEdge =
+        FBulk && lb == view.Count() && le::LoadSigned(view.Memory() + 4, 4) == 0;
+    SplitLeaf(leaf, entries, path, rightEdge);
   }
   ++FItemCount;
   WriteHeader();
@@ -76,10 +95,27 @@ int TTdbBPlusTree::Insert(const std::uint8_t* item, int size) {
   return 0;
 }
 
+bool TTdbBPlusTree::LastLeafPath(const std::uint8_t* item, int size, std::int32_t& leaf,
+                                 TTdbSlottedPage& view) {
+  FPath.clear();
+  std::int32_t page = CheckedPage(FRoot);
+  for (int depth = 0; depth + 1 < FHeight; ++depth) {
+    TTdbSlottedPage inner = LoadSlotted(*FSiteA, page, false);
+    FPath.push_back({page, inner.Count()});
+    page = InnerChild(inner, inner.Count());
+  }
+  view = LoadSlotted(*FSiteA, page, true);
+  const int n = view.Count();
+  if (n == 0 || FOrder->CompareItems(view.At(n - 1), view.Length(n - 1), item, size) >= 0)
+    return false;
+  leaf = page;
+  return true;
+}
+
 void TTdbBPlusTree::SplitLeaf(std::int32_t leafPage, TTdbEntryList& entries,
-                              std::vector<PathStep>& path) {
+                              std::vector<PathStep>& path, bool rightEdge) {
   const int m = entries.Count();
-  const int s = SplitPoint(entries, 1, m - 1);
+  const int s = rightEdge ? std::max(1, m - 1) : SplitPoint(entries, 1, m - 1);
   TTdbEntryList left = entries.Slice(0, s), right = entries.Slice(s, m);
   const int room = FPageSize - kLeafItemOffset - 2;
   if (m < 2 || left.PageBytes() > room || right.PageBytes() > room)
@@ -104,14 +140,15 @@ void TTdbBPlusTree::SplitLeaf(std::int32_t leafPage, TTdbEntryList& entries,
   }
   // The separator: as much of the new page's first item as the order needs.
   const int sepLen = std::min(right.Length(0), FOrder->SeparatorSize(right.At(0), right.Length(0)));
-  InsertIntoParents(path, std::vector<std::uint8_t>(right.At(0), right.At(0) + sepLen), newPage);
+  InsertIntoParents(path, std::vector<std::uint8_t>(right.At(0), right.At(0) + sepLen), newPage,
+                    rightEdge);
 }
 
 // Puts the separator `sep` with `rightPage` as its right child into the parent of
 // the last path step, splitting inner pages on the way up and making a new root
 // when the root splits.
 void TTdbBPlusTree::InsertIntoParents(std::vector<PathStep>& path, std::vector<std::uint8_t> sep,
-                                      std::int32_t rightPage) {
+                                      std::int32_t rightPage, bool rightEdge) {
   const int room = FPageSize - kInnerItemOffset - 2;
   for (int k = static_cast<int>(path.size()) - 1; k >= 0; --k) {
     const std::int32_t page = path[static_cast<std::size_t>(k)].Page;
@@ -135,7 +172,7 @@ void TTdbBPlusTree::InsertIntoParents(std::vector<PathStep>& path, std::vector<s
     if (pos == view.Count()) entries.Add(entry.data(), len);
     const int m = entries.Count();
     if (m < 3) RaiseDamaged(FName, "page " + std::to_string(page) + " cannot be split");
-    const int s = SplitPoint(entries, 1, m - 2);
+    const int s = rightEdge && pos == view.Count() ? m - 2 : SplitPoint(entries, 1, m - 2);
     TTdbEntryList left = entries.Slice(0, s), right = entries.Slice(s + 1, m);
     if (left.PageBytes() > room || right.PageBytes() > room)
       RaiseDamaged(FName, "page " + std::to_string(page) + " cannot be split");

@@ -13,6 +13,7 @@ std::int32_t Load32(const std::uint8_t* p) { return static_cast<std::int32_t>(le
 
 int TTdbBPlusTree::Replace(const std::uint8_t* item, int size) {
   if (FHeight == 0 || size < 4) return 1;
+  Touch();
   if (size > FOrder->MaxItemSize() || FOrder->ItemSizeAt(item, size) != size)
     throw ETdbEngine(ieItemTooLarge, {Arg("item of " + std::to_string(size) + " bytes")});
   const std::int32_t leaf = DescendToLeaf(item, size, nullptr);
@@ -68,7 +69,7 @@ std::int64_t TTdbBPlusTree::CountLess(const std::uint8_t* key, int keyLen) {
     if (++pages > FPageCount) RaiseDamaged(FName, "leaf chain has a cycle");
     TTdbSlottedPage view = LoadSlotted(*FSiteA, page, true);
     const int n = view.Count();
-    if (n > 0 && FOrder->Compare(view.At(n - 1), view.Length(n - 1), key, keyLen) >= 0) {
+    if (n > 0 && FOrder->CompareItems(view.At(n - 1), view.Length(n - 1), key, keyLen) >= 0) {
       bool equal = false;
       return count + LowerBound(view, 0, key, keyLen, equal);
     }

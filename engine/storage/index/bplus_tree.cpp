@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/storage/index/bplus_cursor.h"
 #include "engine/storage/index/index_errors.h"
 #include "engine/storage/pages/client_storage.h"
 #include "engine/storage/pages/page_site.h"
@@ -50,9 +51,16 @@ int TTdbBPlusTree::CalcCapacity(int pageSize) const {
 }
 
 void TTdbBPlusTree::UnloadSites() {
+  ReleaseCursors();
   FSiteA->UnloadPage();
   FSiteB->UnloadPage();
   FSiteC->UnloadPage();
+}
+
+void TTdbBPlusTree::ForgetChecks() { FPageStates.assign(FPageStates.size(), psUnchecked); }
+
+std::unique_ptr<TTdbTreeCursor> TTdbBPlusTree::NewCursor() {
+  return std::make_unique<TTdbBPlusTreeCursor>(*this);
 }
 
 void TTdbBPlusTree::New(int pageSize) {
@@ -65,6 +73,9 @@ void TTdbBPlusTree::New(int pageSize) {
   FRoot = 0;
   FFreeHead = 0;
   FItemCount = 0;
+  UnloadSites();
+  ReleaseHeaderSite();
+  ForgetChecks();
   FStorage->SetPageSize(pageSize);
   FStorage->NewPage(0);
   if (FStorage->GetPageCount() < FPageCount) FStorage->SetPageCount(FPageCount);
@@ -74,6 +85,7 @@ void TTdbBPlusTree::New(int pageSize) {
 
 void TTdbBPlusTree::Clear() {
   UnloadSites();
+  ForgetChecks();
   FPageCount = FirstTreePage();
   FHeight = 0;
   FRoot = 0;
@@ -85,29 +97,29 @@ void TTdbBPlusTree::Clear() {
 }
 
 void TTdbBPlusTree::WriteHeader() {
-  TTdbStoragePageSite& p = FStorage->ReadPage(0);
-  const int o = GetOffset();
-  p.WriteInt32(o + 0, FPageCount);
-  p.WriteInt16(o + 4, static_cast<std::int16_t>(FHeight));
-  p.WriteInt32(o + 6, FRoot);
-  p.WriteInt32(o + 10, FFreeHead);
-  p.WriteInt32(o + 14, FPageSize);
-  p.WriteInt32(o + 18, static_cast<std::int32_t>(FItemCount));
+  std::uint8_t* p = HeaderPageForWrite() + GetOffset();
+  le::Store(p + 0, static_cast<std::uint32_t>(FPageCount), 4);
+  le::Store(p + 4, static_cast<std::uint16_t>(FHeight), 2);
+  le::Store(p + 6, static_cast<std::uint32_t>(FRoot), 4);
+  le::Store(p + 10, static_cast<std::uint32_t>(FFreeHead), 4);
+  le::Store(p + 14, static_cast<std::uint32_t>(FPageSize), 4);
+  le::Store(p + 18, static_cast<std::uint32_t>(FItemCount), 4);
 }
 
 void TTdbBPlusTree::Open() { ReadHeader(); }
 
 void TTdbBPlusTree::ReadHeader() {
   auto bad = [this](const std::string& what) { RaiseIndexError(ieCannotRead, FName, what); };
+  UnloadSites();
+  FPageStates.clear();
   {
-    TTdbStoragePageSite& p = FStorage->ReadPage(0);
-    const int o = GetOffset();
-    FPageCount = p.ReadInt32(o + 0);
-    FHeight = p.ReadInt16(o + 4);
-    FRoot = p.ReadInt32(o + 6);
-    FFreeHead = p.ReadInt32(o + 10);
-    FPageSize = p.ReadInt32(o + 14);
-    FItemCount = p.ReadInt32(o + 18);
+    const std::uint8_t* p = HeaderPage() + GetOffset();
+    FPageCount = static_cast<std::int32_t>(le::LoadSigned(p + 0, 4));
+    FHeight = static_cast<int>(le::LoadSigned(p + 4, 2));
+    FRoot = static_cast<std::int32_t>(le::LoadSigned(p + 6, 4));
+    FFreeHead = static_cast<std::int32_t>(le::LoadSigned(p + 10, 4));
+    FPageSize = static_cast<std::int32_t>(le::LoadSigned(p + 14, 4));
+    FItemCount = static_cast<std::int32_t>(le::LoadSigned(p + 18, 4));
   }
   if (FPageSize < MinPageSize(*FOrder) || FPageSize > kBPlusMaxPageSize ||
       !MapsOntoTiles(FPageSize))
@@ -119,7 +131,10 @@ void TTdbBPlusTree::ReadHeader() {
   if (FHeight == 0 ? FRoot != 0 : (FRoot < first || FRoot >= FPageCount)) bad("root page");
   if (FFreeHead != 0 && (FFreeHead < first || FFreeHead >= FPageCount)) bad("free list");
   if (FItemCount < 0) bad("item count");
-  if (FStorage->GetPageSize() != FPageSize) FStorage->SetPageSize(FPageSize);
+  if (FStorage->GetPageSize() != FPageSize) {
+    ReleaseHeaderSite();
+    FStorage->SetPageSize(FPageSize);
+  }
   if (FStorage->GetPageCount() < FPageCount) bad("file shorter than its page count");
   if (FKeepsIndexCount) {
     const std::int64_t treeCount = FItemCount;
@@ -136,13 +151,28 @@ std::int32_t TTdbBPlusTree::CheckedPage(std::int64_t pageNo) const {
 
 TTdbSlottedPage TTdbBPlusTree::LoadSlotted(TTdbStoragePageSite& site, std::int64_t pageNo,
                                            bool leaf) {
-  site.LoadPage(CheckedPage(pageNo));
+  const std::int32_t page = CheckedPage(pageNo);
+  if (site.GetPageNo() != page) site.LoadPage(page);
   TTdbSlottedPage view(site.GetMemory(), FPageSize, leaf ? kLeafItemOffset : kInnerItemOffset);
-  if (!view.IsValid()) RaiseDamaged(FName, "slots of page " + std::to_string(pageNo));
-  if (!leaf)
-    for (int i = 0; i < view.Count(); ++i)
-      if (view.Length(i) < 4 + 4) RaiseDamaged(FName, "entry of page " + std::to_string(pageNo));
+  if (FPageStates.size() <= static_cast<std::size_t>(page))
+    FPageStates.resize(static_cast<std::size_t>(FPageCount) + 1, psUnchecked);
+  std::uint8_t& state = FPageStates[static_cast<std::size_t>(page)];
+  const std::uint8_t want = leaf ? psLeaf : psInner;
+  if (state != want) {
+    CheckPage(view, page, leaf);
+    state = want;
+  }
   return view;
+}
+
+void TTdbBPlusTree::CheckPage(const TTdbSlottedPage& view, std::int64_t pageNo, bool leaf) const {
+  if (!view.IsValid()) RaiseDamaged(FName, "slots of page " + std::to_string(pageNo));
+  for (int i = 0; i < view.Count(); ++i) {
+    const int len = view.Length(i);
+    const bool ok = leaf ? FOrder->ItemSizeAt(view.At(i), len) == len
+                         : len >= 4 + 4 && FOrder->IsSeparator(view.At(i), len - 4);
+    if (!ok) RaiseDamaged(FName, "entry " + std::to_string(i) + " of page " + std::to_string(pageNo));
+  }
 }
 
 std::int32_t TTdbBPlusTree::InnerChild(const TTdbSlottedPage& page, int i) const {
@@ -155,7 +185,7 @@ int TTdbBPlusTree::LowerBound(const TTdbSlottedPage& page, int extra, const std:
   int lo = 0, hi = page.Count(), equalAt = -1;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    const int r = FOrder->Compare(page.At(mid), page.Length(mid) - extra, key, keyLen);
+    const int r = FOrder->CompareItems(page.At(mid), page.Length(mid) - extra, key, keyLen);
     if (r < 0) {
       lo = mid + 1;
     } else {
@@ -172,7 +202,7 @@ int TTdbBPlusTree::UpperBound(const TTdbSlottedPage& page, const std::uint8_t* k
   int lo = 0, hi = page.Count();
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (FOrder->Compare(page.At(mid), page.Length(mid) - 4, key, keyLen) <= 0) lo = mid + 1;
+    if (FOrder->CompareItems(page.At(mid), page.Length(mid) - 4, key, keyLen) <= 0) lo = mid + 1;
     else hi = mid;
   }
   return lo;
@@ -191,70 +221,29 @@ std::int32_t TTdbBPlusTree::DescendToLeaf(const std::uint8_t* key, int keyLen,
 }
 
 void TTdbBPlusTree::CopyItem(const TTdbSlottedPage& page, int i, TTdbItemBytes& item) const {
-  const int len = page.Length(i);
-  if (FOrder->ItemSizeAt(page.At(i), len) != len) RaiseDamaged(FName, "malformed item");
-  item.assign(page.At(i), page.At(i) + len);
+  // Pages come checked from LoadSlotted, items included.
+  item.assign(page.At(i), page.At(i) + page.Length(i));
 }
 
-std::int32_t TTdbBPlusTree::SkipEmpty(std::int32_t page, bool forward, TTdbSlottedPage& view) {
+std::int32_t TTdbBPlusTree::SkipEmpty(TTdbStoragePageSite& site, std::int32_t page,
+                                      bool forward, TTdbSlottedPage& view) {
   std::int64_t steps = 0;
   while (page != 0) {
     if (++steps > FPageCount) RaiseDamaged(FName, "leaf chain has a cycle");
-    view = LoadSlotted(*FSiteA, page, true);
+    view = LoadSlotted(site, page, true);
     if (view.Count() > 0) return page;
     page = Load32(view.Memory() + (forward ? 4 : 0));
   }
   return 0;
 }
 
-int TTdbBPlusTree::Search(TTdbItemBytes& item, Target target) {
-  if (FHeight == 0) return 1;
-  const TTdbItemBytes key = item;
-  const int keyLen = static_cast<int>(key.size());
-  const std::int32_t leaf = DescendToLeaf(key.data(), keyLen, nullptr);
-  TTdbSlottedPage view = LoadSlotted(*FSiteA, leaf, true);
-  const int n = view.Count();
-  bool equal = false;
-  const int lb = LowerBound(view, 0, key.data(), keyLen, equal);
-  if (target == Target::Less) {
-    if (lb > 0) return CopyItem(view, lb - 1, item), 0;
-    if (SkipEmpty(Load32(view.Memory()), false, view) == 0) return 1;
-    CopyItem(view, view.Count() - 1, item);
-    return 0;
-  }
-  const int idx = target == Target::Greater && equal ? lb + 1 : lb;
-  if (idx < n) return CopyItem(view, idx, item), 0;
-  if (SkipEmpty(Load32(view.Memory() + 4), true, view) == 0) return 1;
-  CopyItem(view, 0, item);
-  return 0;
-}
-
-int TTdbBPlusTree::Find(TTdbItemBytes& item) { return Search(item, Target::AtLeast); }
-int TTdbBPlusTree::FindNext(TTdbItemBytes& item) { return Search(item, Target::Greater); }
-int TTdbBPlusTree::FindPrev(TTdbItemBytes& item) { return Search(item, Target::Less); }
-
-int TTdbBPlusTree::FindFirst(TTdbItemBytes& item) {
-  if (FHeight == 0) return 1;
-  std::int32_t page = CheckedPage(FRoot);
-  for (int depth = 0; depth + 1 < FHeight; ++depth)
-    page = InnerChild(LoadSlotted(*FSiteA, page, false), 0);
-  TTdbSlottedPage view = LoadSlotted(*FSiteA, page, true);
-  if (SkipEmpty(page, true, view) == 0) return 1;
-  CopyItem(view, 0, item);
-  return 0;
-}
-
-int TTdbBPlusTree::FindLast(TTdbItemBytes& item) {
-  if (FHeight == 0) return 1;
+std::int32_t TTdbBPlusTree::EdgeLeaf(bool left) {
   std::int32_t page = CheckedPage(FRoot);
   for (int depth = 0; depth + 1 < FHeight; ++depth) {
     TTdbSlottedPage view = LoadSlotted(*FSiteA, page, false);
-    page = InnerChild(view, view.Count());
+    page = InnerChild(view, left ? 0 : view.Count());
   }
-  TTdbSlottedPage view = LoadSlotted(*FSiteA, page, true);
-  if (SkipEmpty(page, false, view) == 0) return 1;
-  CopyItem(view, view.Count() - 1, item);
-  return 0;
+  return page;
 }
 
 }  // namespace tdb

@@ -60,11 +60,7 @@ class TTdbBPlusTree final : public TTdbTreeBase {
   void New(int pageSize) override;
   void Open() override;
   void Check(std::int64_t& itemCount, std::int64_t& wrongSortCount) override;
-  int FindFirst(TTdbItemBytes& item) override;
-  int FindLast(TTdbItemBytes& item) override;
-  int FindNext(TTdbItemBytes& item) override;
-  int FindPrev(TTdbItemBytes& item) override;
-  int Find(TTdbItemBytes& item) override;
+  std::unique_ptr<TTdbTreeCursor> NewCursor() override;
   std::int64_t CalcItemSequenceNo(const TTdbItemBytes& item) override;
   int Insert(const std::uint8_t* item, int size) override;
   int Delete(const std::uint8_t* item, int size) override;
@@ -84,14 +80,21 @@ class TTdbBPlusTree final : public TTdbTreeBase {
   void ReadHeader() override;
 
  private:
+  friend class TTdbBPlusTreeCursor;
   struct PathStep {
     std::int32_t Page;
     int Pos;  // the child taken
   };
-  enum class Target { AtLeast, Greater, Less };
+  // What a page was found to be when it was checked last (see LoadSlotted).
+  enum PageState : std::uint8_t { psUnchecked = 0, psLeaf = 1, psInner = 2 };
 
   void WriteHeader();
+  // Loads a page and checks its slots and entries, once: a page checked as leaf or
+  // inner page is trusted until the tree forgets its checks (new header read, undo,
+  // reload, clear), since the tree's own changes keep pages well-formed.
   TTdbSlottedPage LoadSlotted(TTdbStoragePageSite& site, std::int64_t pageNo, bool leaf);
+  void CheckPage(const TTdbSlottedPage& view, std::int64_t pageNo, bool leaf) const;
+  void ForgetChecks();
   std::int32_t CheckedPage(std::int64_t pageNo) const;
   std::int32_t InnerChild(const TTdbSlottedPage& page, int i) const;
   // Entries less than the key (leaf), or not greater (inner: upper bound).
@@ -101,15 +104,24 @@ class TTdbBPlusTree final : public TTdbTreeBase {
   // Descends to the leaf that holds the key; path receives the inner steps.
   std::int32_t DescendToLeaf(const std::uint8_t* key, int keyLen, std::vector<PathStep>* path);
   void CopyItem(const TTdbSlottedPage& page, int i, TTdbItemBytes& item) const;
-  // The first non-empty leaf from `page` on, following next (or previous) links.
-  std::int32_t SkipEmpty(std::int32_t page, bool forward, TTdbSlottedPage& view);
-  int Search(TTdbItemBytes& item, Target target);
+  // The first non-empty leaf from `page` on, following next (or previous) links,
+  // loaded into `site`.
+  std::int32_t SkipEmpty(TTdbStoragePageSite& site, std::int32_t page, bool forward,
+                         TTdbSlottedPage& view);
+  // The leftmost (rightmost) leaf.
+  std::int32_t EdgeLeaf(bool left);
 
   std::int32_t AppendPage();
   void FreePage(std::int32_t pageNo);
   void InsertIntoParents(std::vector<PathStep>& path, std::vector<std::uint8_t> sep,
-                         std::int32_t rightPage);
-  void SplitLeaf(std::int32_t leafPage, TTdbEntryList& entries, std::vector<PathStep>& path);
+                         std::int32_t rightPage, bool rightEdge);
+  // The path along the rightmost children into FPath and the last leaf, when the item
+  // lies past the last item of the tree.
+  bool LastLeafPath(const std::uint8_t* item, int size, std::int32_t& leaf, TTdbSlottedPage& view);
+  // rightEdge: the new item is the last of the tree (bulk load): the old page stays
+  // full and the new one starts with the new item.
+  void SplitLeaf(std::int32_t leafPage, TTdbEntryList& entries, std::vector<PathStep>& path,
+                 bool rightEdge);
   bool Short(const TTdbSlottedPage& page) const;
   void Rebalance(std::vector<PathStep>& path, std::int32_t leafPage);
   void UnloadSites();
@@ -122,6 +134,8 @@ class TTdbBPlusTree final : public TTdbTreeBase {
   std::int64_t FReservedBytes = 0;
 
   std::unique_ptr<TTdbStoragePageSite> FSiteA, FSiteB, FSiteC;
+  std::vector<std::uint8_t> FPageStates;  // PageState per page number
+  std::vector<PathStep> FPath;
 };
 
 }  // namespace tdb

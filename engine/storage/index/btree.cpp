@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/storage/index/btree_cursor.h"
 #include "engine/storage/index/index_errors.h"
 #include "engine/storage/pages/client_storage.h"
 #include "engine/storage/pages/page_site.h"
@@ -49,6 +50,10 @@ void TTdbBTree::New(int pageSize) {
   FPageCount = 0;
   FFreeHead = 0;
   FItemCount = 0;
+  ReleaseCursors();
+  ReleaseHeaderSite();
+  UnloadSites();
+  FFreeListChecked = false;
   FStorage->SetPageSize(pageSize);
   FStorage->NewPage(0);
   WriteHeader();
@@ -56,17 +61,16 @@ void TTdbBTree::New(int pageSize) {
 }
 
 void TTdbBTree::WriteHeader() {
-  TTdbStoragePageSite& p = FStorage->ReadPage(0);
-  const int o = GetOffset();
-  p.WriteInt32(o + 0, FPageSize);
-  p.WriteInt16(o + 4, static_cast<std::int16_t>(FKeySize));
-  p.WriteInt16(o + 6, static_cast<std::int16_t>(FNodeItemSize));
-  p.WriteInt16(o + 8, static_cast<std::int16_t>(FHeight));
-  p.WriteInt32(o + 10, FPageCount);
-  p.WriteInt16(o + 14, static_cast<std::int16_t>(FTreeOrder));
-  p.WriteInt16(o + 16, static_cast<std::int16_t>(FCapacity));
-  p.WriteInt32(o + 18, FFreeHead);
-  p.WriteInt16(o + 22, 0);
+  std::uint8_t* p = HeaderPageForWrite() + GetOffset();
+  le::Store(p + 0, static_cast<std::uint32_t>(FPageSize), 4);
+  le::Store(p + 4, static_cast<std::uint16_t>(FKeySize), 2);
+  le::Store(p + 6, static_cast<std::uint16_t>(FNodeItemSize), 2);
+  le::Store(p + 8, static_cast<std::uint16_t>(FHeight), 2);
+  le::Store(p + 10, static_cast<std::uint32_t>(FPageCount), 4);
+  le::Store(p + 14, static_cast<std::uint16_t>(FTreeOrder), 2);
+  le::Store(p + 16, static_cast<std::uint16_t>(FCapacity), 2);
+  le::Store(p + 18, static_cast<std::uint32_t>(FFreeHead), 4);
+  le::Store(p + 22, 0, 2);
 }
 
 void TTdbBTree::Open() {
@@ -75,17 +79,19 @@ void TTdbBTree::Open() {
 
 void TTdbBTree::ReadHeader() {
   auto bad = [this](const std::string& what) { RaiseIndexError(ieCannotRead, FName, what); };
+  ReleaseCursors();
+  UnloadSites();
+  FFreeListChecked = false;
   {
-    TTdbStoragePageSite& p = FStorage->ReadPage(0);
-    const int o = GetOffset();
-    FPageSize = p.ReadInt32(o + 0);
-    FKeySize = p.ReadInt16(o + 4);
-    FNodeItemSize = p.ReadInt16(o + 6);
-    FHeight = p.ReadInt16(o + 8);
-    FPageCount = p.ReadInt32(o + 10);
-    FTreeOrder = p.ReadInt16(o + 14);
-    FCapacity = p.ReadInt16(o + 16);
-    FFreeHead = p.ReadInt32(o + 18);
+    const std::uint8_t* p = HeaderPage() + GetOffset();
+    FPageSize = static_cast<std::int32_t>(le::LoadSigned(p + 0, 4));
+    FKeySize = static_cast<int>(le::LoadSigned(p + 4, 2));
+    FNodeItemSize = static_cast<int>(le::LoadSigned(p + 6, 2));
+    FHeight = static_cast<int>(le::LoadSigned(p + 8, 2));
+    FPageCount = static_cast<std::int32_t>(le::LoadSigned(p + 10, 4));
+    FTreeOrder = static_cast<int>(le::LoadSigned(p + 14, 2));
+    FCapacity = static_cast<int>(le::LoadSigned(p + 16, 2));
+    FFreeHead = static_cast<std::int32_t>(le::LoadSigned(p + 18, 4));
   }
   const int maxPage = FVersion < 4 ? kBTreeMaxPageSizeOld : kBTreeMaxPageSize;
   if (FPageSize < kBTreeMinPageSize || FPageSize > maxPage || !MapsOntoTiles(FPageSize))
@@ -99,7 +105,10 @@ void TTdbBTree::ReadHeader() {
   if (FPageCount < 0 || FPageCount > kBTreeMaxPages || (FHeight > 0 && FPageCount < FHeight))
     bad("page count " + std::to_string(FPageCount));
   if (FFreeHead < 0 || FFreeHead > FPageCount) bad("free list");
-  if (FStorage->GetPageSize() != FPageSize) FStorage->SetPageSize(FPageSize);
+  if (FStorage->GetPageSize() != FPageSize) {
+    ReleaseHeaderSite();
+    FStorage->SetPageSize(FPageSize);
+  }
   if (static_cast<std::int64_t>(FStorage->GetPageCount()) < std::int64_t{FPageCount} + 1)
     bad("file shorter than its page count");
   ReadItemCount();
@@ -138,7 +147,7 @@ int TTdbBTree::LowerBound(const std::uint8_t* node, int n, const std::uint8_t* k
   while (lo < hi) {
     if (++probes > 100) RaiseDamaged(FName, "binary search does not end");
     const int mid = (lo + hi) / 2;
-    const int r = FOrder->Compare(Key(node, mid), FKeySize, key, FKeySize);
+    const int r = FOrder->CompareItems(Key(node, mid), FKeySize, key, FKeySize);
     if (r < 0) {
       lo = mid + 1;
     } else {
@@ -150,80 +159,35 @@ int TTdbBTree::LowerBound(const std::uint8_t* node, int n, const std::uint8_t* k
   return lo;
 }
 
-int TTdbBTree::Search(TTdbItemBytes& item, Target target) {
-  if (FHeight == 0) return 1;
-  TTdbItemBytes key = item;
-  key.resize(static_cast<std::size_t>(FKeySize));
-  bool found = false;
-  std::int64_t page = 1;
-  for (int depth = 0; depth < FHeight; ++depth) {
-    const std::uint8_t* node = LoadNode(*FSiteA, page);
-    const int n = Count(node);
-    if (n == 0) RaiseDamaged(FName, "empty node " + std::to_string(page));
-    bool equal = false;
-    const int lb = LowerBound(node, n, key.data(), equal);
-    int childPos = lb;
-    const std::uint8_t* cand = nullptr;
-    switch (target) {
-      case Target::AtLeast:
-        if (lb < n) cand = Key(node, lb);
-        if (equal) {
-          item.assign(cand, cand + FKeySize);
-          return 0;
-        }
-        break;
-      case Target::Greater:
-        childPos = equal ? lb + 1 : lb;
-        if (childPos < n) cand = Key(node, childPos);
-        break;
-      case Target::Less:
-        if (lb > 0) cand = Key(node, lb - 1);
-        break;
-    }
-    // A deeper candidate lies between the ones above, so it is the closer one.
-    if (cand != nullptr) {
-      item.assign(cand, cand + FKeySize);
-      found = true;
-    }
-    if (depth + 1 < FHeight) page = ChildOrDamage(node, childPos);
-  }
-  return found ? 0 : 1;
+std::unique_ptr<TTdbTreeCursor> TTdbBTree::NewCursor() {
+  return std::make_unique<TTdbBTreeCursor>(*this);
 }
 
-int TTdbBTree::Find(TTdbItemBytes& item) { return Search(item, Target::AtLeast); }
-int TTdbBTree::FindNext(TTdbItemBytes& item) { return Search(item, Target::Greater); }
-int TTdbBTree::FindPrev(TTdbItemBytes& item) { return Search(item, Target::Less); }
+namespace {
+
+// Damage met by a search of the B-tree: a plain exception that names the operation.
+template <typename F>
+int WithContext(const char* context, F&& body) {
+  try {
+    return body();
+  } catch (const ETdbEngine& e) {
+    if (e.ErrorCode() != ieDamaged) throw;
+    throw Exception(std::string(context) + ": " + e.what());
+  }
+}
+
+}  // namespace
 
 int TTdbBTree::FindFirst(TTdbItemBytes& item) {
-  if (FHeight == 0) return 1;
-  std::int64_t page = 1;
-  for (int depth = 0; depth < FHeight; ++depth) {
-    const std::uint8_t* node = LoadNode(*FSiteA, page);
-    const int n = Count(node);
-    if (n == 0) RaiseDamaged(FName, "empty node " + std::to_string(page));
-    if (depth + 1 == FHeight) {
-      item.assign(Key(node, 0), Key(node, 0) + FKeySize);
-      return 0;
-    }
-    page = ChildOrDamage(node, 0);
-  }
-  return 1;
+  return WithContext("FindFirst", [&] { return TTdbTreeBase::FindFirst(item); });
 }
 
-int TTdbBTree::FindLast(TTdbItemBytes& item) {
-  if (FHeight == 0) return 1;
-  std::int64_t page = 1;
-  for (int depth = 0; depth < FHeight; ++depth) {
-    const std::uint8_t* node = LoadNode(*FSiteA, page);
-    const int n = Count(node);
-    if (n == 0) RaiseDamaged(FName, "empty node " + std::to_string(page));
-    if (depth + 1 == FHeight) {
-      item.assign(Key(node, n - 1), Key(node, n - 1) + FKeySize);
-      return 0;
-    }
-    page = ChildOrDamage(node, n);
-  }
-  return 1;
+int TTdbBTree::FindNext(TTdbItemBytes& item) {
+  return WithContext("FindNext", [&] { return TTdbTreeBase::FindNext(item); });
+}
+
+int TTdbBTree::FindPrev(TTdbItemBytes& item) {
+  return WithContext("FindPrev", [&] { return TTdbTreeBase::FindPrev(item); });
 }
 
 }  // namespace tdb

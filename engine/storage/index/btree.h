@@ -48,26 +48,27 @@ class TTdbBTree final : public TTdbTreeBase {
   void New(int pageSize) override;
   void Open() override;
   void Check(std::int64_t& itemCount, std::int64_t& wrongSortCount) override;
+  // Damage met on the way raises a plain exception whose message starts with the
+  // operation's name ("FindFirst: ...").
   int FindFirst(TTdbItemBytes& item) override;
-  int FindLast(TTdbItemBytes& item) override;
   int FindNext(TTdbItemBytes& item) override;
   int FindPrev(TTdbItemBytes& item) override;
-  int Find(TTdbItemBytes& item) override;
+  std::unique_ptr<TTdbTreeCursor> NewCursor() override;
   std::int64_t CalcItemSequenceNo(const TTdbItemBytes& item) override;
   int Insert(const std::uint8_t* item, int size) override;
   int Delete(const std::uint8_t* item, int size) override;
   void Clear() override;
+  void EndBulk() override;
 
  protected:
   void ReadHeader() override;
 
  private:
+  friend class TTdbBTreeCursor;
   struct PathStep {
     std::int32_t Page;
     int Pos;  // the child taken (0 .. n), or the entry found
   };
-  enum class Target { AtLeast, Greater, Less };
-
   void WriteHeader();
   // Loads a node and checks its item count.
   std::uint8_t* LoadNode(TTdbStoragePageSite& site, std::int64_t pageNo);
@@ -79,12 +80,26 @@ class TTdbBTree final : public TTdbTreeBase {
   }
   // Entries of the node less than the key; `equal` tells whether the next one equals it.
   int LowerBound(const std::uint8_t* node, int n, const std::uint8_t* key, bool& equal) const;
-  int Search(TTdbItemBytes& item, Target target);
   std::int32_t ChildOrDamage(const std::uint8_t* node, int i) const;
+  // Finds the leaf position for an item (path into FPath); false when it is there.
+  bool FindInsertPath(const std::uint8_t* item);
+  // Bulk loading: whether the item lies past the last item of the tree, and the
+  // path along the right edge to it.
+  bool FindRightEdgePath(const std::uint8_t* item);
+  // Brings the nodes of the right edge to at least order items (after a bulk load).
+  void BalanceRightEdge();
 
+  TTdbStoragePageSite& PathSite(int depth);
+  // The node of a path at depth, loaded into that level's site; an empty one is damage.
+  const std::uint8_t* PathNode(int depth, std::int64_t page);
+  void UnloadSites();
   std::int32_t AllocPage();
   void FreePage(std::int32_t pageNo);
-  void InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry);
+  void InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry, bool rightEdge);
+  bool InsertAt(std::vector<PathStep>& path, int k, std::vector<std::uint8_t>& carry,
+                bool rightEdge);
+  // Whether the page handed out by the free list is a leaf of the tree.
+  bool LooksLikeLiveLeaf(std::int32_t page);
   void RepairUnderflow(std::vector<PathStep>& path, int depth);
   void WalkInOrder(std::int64_t pageNo, int depth, std::vector<bool>& seen,
                    TTdbItemBytes& prev, bool& havePrev, std::int64_t& count,
@@ -98,9 +113,16 @@ class TTdbBTree final : public TTdbTreeBase {
   int FTreeOrder = 0;
   int FCapacity = 0;
   std::int32_t FFreeHead = 0;
+  // The free list was walked once since the header was read: no cycle, links in range.
+  bool FFreeListChecked = false;
 
   std::unique_ptr<TTdbStoragePageSite> FSiteA, FSiteB, FSiteC, FAllocSite;
+  // One site per level for the path of an insert, so that the pages of the path
+  // stay bound from one insert to the next.
+  std::vector<std::unique_ptr<TTdbStoragePageSite>> FPathSites;
   std::vector<std::uint8_t> FSplit;  // 2 * order + 1 entries during a split
+  std::vector<PathStep> FPath;       // of the insert or delete at work
+  std::vector<std::uint8_t> FCarry, FUp, FProbe;
 };
 
 }  // namespace tdb

@@ -11,9 +11,10 @@ namespace tdb {
 
 int TTdbBTree::Delete(const std::uint8_t* item, int size) {
   if (FHeight == 0 || size != FKeySize) return 1;
+  Touch();
   const auto eis = static_cast<std::size_t>(FNodeItemSize);
-  std::vector<PathStep> path;
-  path.reserve(static_cast<std::size_t>(FHeight));
+  std::vector<PathStep>& path = FPath;
+  path.clear();
   std::int64_t page = 1;
   int foundDepth = -1, foundPos = 0;
   std::uint8_t* node = nullptr;

@@ -1,10 +1,13 @@
 #pragma once
 // Engine errors of the index layer.
+#include <exception>
 #include <string>
 
 #include "engine/storage/errors/exceptions.h"
 
 namespace tdb {
+
+class TdwFileSystem;
 
 // Engine error codes raised by index files and trees.
 enum TTdbIndexError : int {
@@ -17,6 +20,7 @@ enum TTdbIndexError : int {
   ieTooManyLevels = 61,    // too many key levels
   ieWriteFailure = 90,     // an item operation failed while writing
   ieReadFailure = 91,      // an item operation failed while reading
+  ieLocked = 110,          // the file is locked by another (sharing or lock violation)
   ieNotAtThisLevel = 117,  // a feature the table level does not have
   ieIndexFull = 171,       // no page number left
 };
@@ -27,5 +31,13 @@ enum TTdbIndexError : int {
 // Engine error `code` with the message of the table and `detail` after ": ".
 [[noreturn]] void RaiseIndexError(int code, const std::string& indexName,
                                   const std::string& detail);
+
+// Whether a failure of the file system or page manager means that another holds the
+// file (Windows errors 32, sharing violation, and 33, lock violation) rather than an
+// input/output failure: by the code the exception carries (EInOutError,
+// EdwCompoundFileError), else by the file system's last error, else by the file
+// system's message for those codes at the end of the exception's message (the page
+// manager puts it there when an open fails).
+bool IsLockedFailure(const std::exception& e, TdwFileSystem* fs);
 
 }  // namespace tdb

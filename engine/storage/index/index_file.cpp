@@ -201,6 +201,9 @@ void TTdbIndexFile::Open(bool readOnly, bool exclusive,
     FLost = true;
     throw ETdbEngine(ieMissing, {Arg(FName)});
   } catch (const std::exception& e) {
+    if (IsLockedFailure(e, &FStorage->FileSystem()))
+      throw ETdbEngine(ieLocked, ETdbEngine::FormatEngineMessage(ieLocked, {}) + ": " + FName +
+                                     ": " + e.what(), true);
     FLost = true;
     RaiseIndexError(ieCannotRead, FName, e.what());
   }
@@ -226,6 +229,9 @@ void TTdbIndexFile::Open(bool readOnly, bool exclusive,
     RaiseIndexError(ieCannotRead, FName, e.what());
   } catch (const std::exception& e) {
     FTree.reset();
+    if (IsLockedFailure(e, &FStorage->FileSystem()))
+      throw ETdbEngine(ieLocked, ETdbEngine::FormatEngineMessage(ieLocked, {}) + ": " + FName +
+                                     ": " + e.what(), true);
     FLost = true;
     RaiseIndexError(ieCannotRead, FName, e.what());
   }

@@ -23,7 +23,9 @@
 // The item operations return 0 for success, 1 when there is no such item (or an
 // item to add is there already), and a negative engine code on failure: every
 // exception is reported through the error hook as engine error 90 (writing) or 91
-// (reading) and its code returned negated.
+// (reading), or 110 when another holds the file (sharing or lock violation, so a
+// caller can tell "locked" from an input/output failure), and its code returned
+// negated. Open raises 110 for a locked file likewise, without marking it lost.
 #include <array>
 #include <functional>
 #include <memory>
@@ -68,7 +70,8 @@ class TTdbIndexFile {
   void NewStorage(int version, int pageSize);
   // Opens the file and reads page 0. columns (optional) are the table's, to bind the
   // levels to their types; without them the types follow from code and size. A
-  // missing file gives engine error 37, an unreadable one 28; both mark it lost.
+  // missing file gives engine error 37, an unreadable one 28; both mark it lost. A
+  // file that another holds gives 110 and is not lost.
   void Open(bool readOnly, bool exclusive,
             const std::vector<const TTdbColumnDef*>* columns = nullptr);
   // Flushes first when update is set.
@@ -133,6 +136,9 @@ class TTdbIndexFile {
   template <typename F>
   int Guard(bool writing, F&& body);
   void Report(const ETdbEngine& e);
+  // Reports a failure as engine error `code` (110 when the file is locked) and
+  // returns the negated code.
+  int Fail(int code, const std::exception& e);
   void RequireOpen() const;
 
   TTdbIndexErrorHook FServices;
@@ -145,6 +151,7 @@ class TTdbIndexFile {
   bool FPrimary = false;
   bool FLost = false;
   std::array<TTdbItemBytes, kWorkInfoCount> FWorkInfo;
+  TTdbItemBytes FStored;  // the tree's form of the item at work
 };
 
 }  // namespace tdb

@@ -15,17 +15,24 @@ void TTdbIndexFile::Report(const ETdbEngine& e) {
   if (FServices) FServices(e);
 }
 
+// Every failure of an item operation becomes its result: -110 when another holds the
+// file (locked), else -90 (writing) or -91 (reading); the engine error goes to the
+// error hook with the index name and what failed.
 template <typename F>
 int TTdbIndexFile::Guard(bool writing, F&& body) {
-  const int code = writing ? ieWriteFailure : ieReadFailure;
-  std::string detail;
   try {
     RequireOpen();
     return body();
   } catch (const std::exception& e) {
-    detail = e.what();
+    return Fail(writing ? ieWriteFailure : ieReadFailure, e);
   }
+}
+
+int TTdbIndexFile::Fail(int code, const std::exception& e) {
+  if (IsLockedFailure(e, FStorage ? &FStorage->FileSystem() : nullptr)) code = ieLocked;
   std::string msg = ETdbEngine::FormatEngineMessage(code, {Arg(FName)});
+  if (msg.find(FName) == std::string::npos) msg += ": " + FName;
+  const std::string detail = e.what();
   if (!detail.empty()) msg += ": " + detail;
   Report(ETdbEngine(static_cast<std::int16_t>(code), msg, true));
   return -code;
@@ -46,7 +53,7 @@ void TTdbIndexFile::ToTree(const TTdbItemBytes& full, TTdbItemBytes& out) const 
 
 void TTdbIndexFile::FromTree(const TTdbItemBytes& stored, TTdbItemBytes& full) const {
   if (!FDef.IsVarSize) {
-    full = stored;
+    full.assign(stored.begin(), stored.end());
     return;
   }
   full.resize(static_cast<std::size_t>(FDef.FSize));
@@ -57,26 +64,23 @@ int TTdbIndexFile::Add_Index(TTdbItemBytes& item, int itemSize) {
   return Guard(true, [&] {
     if (itemSize != FDef.FSize)
       throw ETdbEngine(ieItemTooLarge, {Arg("item of " + std::to_string(itemSize) + " bytes")});
-    TTdbItemBytes stored;
-    ToTree(item, stored);
-    return FTree->Insert(stored.data(), static_cast<int>(stored.size()));
+    ToTree(item, FStored);
+    return FTree->Insert(FStored.data(), static_cast<int>(FStored.size()));
   });
 }
 
 int TTdbIndexFile::Loesche_Index(TTdbItemBytes& key) {
   return Guard(true, [&] {
-    TTdbItemBytes stored;
-    ToTree(key, stored);
-    return FTree->Delete(stored.data(), static_cast<int>(stored.size()));
+    ToTree(key, FStored);
+    return FTree->Delete(FStored.data(), static_cast<int>(FStored.size()));
   });
 }
 
 int TTdbIndexFile::Navigate(TTdbItemBytes& key, int (TTdbTreeBase::*op)(TTdbItemBytes&)) {
   return Guard(false, [&] {
-    TTdbItemBytes stored;
-    ToTree(key, stored);
-    const int r = (FTree.get()->*op)(stored);
-    if (r == 0) FromTree(stored, key);
+    ToTree(key, FStored);
+    const int r = (FTree.get()->*op)(FStored);
+    if (r == 0) FromTree(FStored, key);
     return r;
   });
 }
@@ -106,18 +110,26 @@ int TTdbIndexFile::BulkInsert(std::int64_t count, const TTdbProgressFunc& progre
     if (progress) progress(0, count);
     TTdbItemBytes item(static_cast<std::size_t>(FDef.FSize)), stored;
     std::int64_t done = 0;
+    // Items of a sorted run fill the pages at the right edge (see BeginBulk).
+    struct BulkScope {
+      TTdbTreeBase* Tree;
+      explicit BulkScope(TTdbTreeBase* t) : Tree(t) { Tree->BeginBulk(); }
+      ~BulkScope() { Tree->EndBulkNoThrow(); }
+    } scope(FTree.get());
     while (done < count && getItem(item)) {
       ToTree(item, stored);
       FTree->Insert(stored.data(), static_cast<int>(stored.size()));
       ++done;
       if (progress && done % 1000 == 0) progress(done, count);
     }
+    FTree->EndBulk();
     if (progress) progress(done, count);
     return 0;
   } catch (const ETdbEngine& e) {
     Report(e);
     return -e.ErrorCode();
   } catch (const std::exception& e) {
+    if (IsLockedFailure(e, &FStorage->FileSystem())) return Fail(ieLocked, e);
     ETdbEngine err(ieBulkBuild, {Arg(e.what())});
     Report(err);
     return -ieBulkBuild;

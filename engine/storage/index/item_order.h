@@ -5,8 +5,37 @@
 // items as opaque byte strings and learn their order and length from a
 // TTdbItemOrder (the index definition).
 #include <cstdint>
+#include <vector>
+
+#include "engine/storage/types/little_endian.h"
 
 namespace tdb {
+
+// The record number at the front of an item.
+inline std::int32_t ItemRecordNo(const std::uint8_t* item) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(item[0]) |
+                                   static_cast<std::uint32_t>(item[1]) << 8 |
+                                   static_cast<std::uint32_t>(item[2]) << 16 |
+                                   static_cast<std::uint32_t>(item[3]) << 24);
+}
+inline void SetItemRecordNo(std::uint8_t* item, std::int32_t recNo) {
+  const auto v = static_cast<std::uint32_t>(recNo);
+  item[0] = static_cast<std::uint8_t>(v);
+  item[1] = static_cast<std::uint8_t>(v >> 8);
+  item[2] = static_cast<std::uint8_t>(v >> 16);
+  item[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+// A key level that is a plain little-endian signed integer at a fixed place of the
+// item: the trees compare such levels inline instead of through the type objects.
+struct TTdbIntKeyLevel {
+  int Offset = 0;       // of the field in the item
+  int ValueOffset = 0;  // of the value in the field
+  int Width = 0;        // bytes of the value
+  int NullOffset = -1;  // of the null byte in the field; -1: none
+  bool ZeroIsNull = false;  // without null byte: the value 0 is NULL
+  bool Descending = false;
+};
 
 class TTdbItemOrder {
  public:
@@ -30,21 +59,58 @@ class TTdbItemOrder {
   virtual bool IsSeparator(const std::uint8_t* p, int len) const {
     return ItemSizeAt(p, len) == len;
   }
-};
 
-// The record number at the front of an item.
-inline std::int32_t ItemRecordNo(const std::uint8_t* item) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(item[0]) |
-                                   static_cast<std::uint32_t>(item[1]) << 8 |
-                                   static_cast<std::uint32_t>(item[2]) << 16 |
-                                   static_cast<std::uint32_t>(item[3]) << 24);
-}
-inline void SetItemRecordNo(std::uint8_t* item, std::int32_t recNo) {
-  const auto v = static_cast<std::uint32_t>(recNo);
-  item[0] = static_cast<std::uint8_t>(v);
-  item[1] = static_cast<std::uint8_t>(v >> 8);
-  item[2] = static_cast<std::uint8_t>(v >> 16);
-  item[3] = static_cast<std::uint8_t>(v >> 24);
-}
+  // Compare without the virtual call when every level is a plain integer (the
+  // common index on an Integer or AutoInc column); the same result as Compare.
+  int CompareItems(const std::uint8_t* a, int aSize, const std::uint8_t* b, int bSize) const {
+    if (!FAllIntKeys) return Compare(a, aSize, b, bSize);
+    for (const TTdbIntKeyLevel& l : FIntKeys) {
+      const std::uint8_t* fa = a + l.Offset;
+      const std::uint8_t* fb = b + l.Offset;
+      const std::int64_t x = le::LoadSigned(fa + l.ValueOffset, l.Width);
+      const std::int64_t y = le::LoadSigned(fb + l.ValueOffset, l.Width);
+      bool na = false, nb = false;
+      if (l.NullOffset >= 0) {
+        na = fa[l.NullOffset] == 0;
+        nb = fb[l.NullOffset] == 0;
+      } else if (l.ZeroIsNull) {
+        na = x == 0;
+        nb = y == 0;
+      }
+      int r;
+      if (na || nb) r = na == nb ? 0 : (na ? -1 : 1);
+      else r = x < y ? -1 : (x > y ? 1 : 0);
+      if (r != 0) return l.Descending ? -r : r;
+    }
+    const std::int32_t ra = ItemRecordNo(a), rb = ItemRecordNo(b);
+    return ra < rb ? -1 : (ra > rb ? 1 : 0);
+  }
+
+  // For an order of one integer level of at most 4 bytes: a number that orders items
+  // as their keys do (NULL first, a descending level inverted); the record number
+  // breaks ties. Sorting by it spares the comparisons of the items.
+  bool HasNormalizedKey() const {
+    return FAllIntKeys && FIntKeys.size() == 1 && FIntKeys[0].Width <= 4;
+  }
+  std::uint64_t NormalizedKey(const std::uint8_t* item) const {
+    const TTdbIntKeyLevel& l = FIntKeys[0];
+    const std::uint8_t* f = item + l.Offset;
+    const std::int64_t v = le::LoadSigned(f + l.ValueOffset, l.Width);
+    const bool null = l.NullOffset >= 0 ? f[l.NullOffset] == 0 : (l.ZeroIsNull && v == 0);
+    const std::uint64_t k = null ? 0 : static_cast<std::uint64_t>(v + 2147483648LL) + 1;
+    return l.Descending ? (std::uint64_t{1} << 33) - k : k;
+  }
+
+ protected:
+  // Set by an order whose levels are all plain integers (see CompareItems).
+  void SetIntKeys(std::vector<TTdbIntKeyLevel> levels, bool all) {
+    FIntKeys = std::move(levels);
+    FAllIntKeys = all && !FIntKeys.empty();
+  }
+
+ private:
+  std::vector<TTdbIntKeyLevel> FIntKeys;
+  bool FAllIntKeys = false;
+};
 
 }  // namespace tdb

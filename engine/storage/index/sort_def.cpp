@@ -1,8 +1,11 @@
 #include "engine/storage/index/sort_def.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/storage/index/index_errors.h"
+#include "engine/storage/types/collation.h"
+#include "engine/storage/types/integer_type.h"
 #include "engine/storage/types/string_type.h"
 #include "engine/storage/types/win1252.h"
 
@@ -12,6 +15,23 @@ namespace {
 bool IsStringCode(int code) { return code == ctString || code == ctWideString; }
 
 int CharSize(int code) { return code == ctWideString ? 2 : 1; }
+
+// The level as a plain signed integer for the inline comparison, when it is one.
+bool AsIntKey(const TTdbSortLevel& l, int offset, TTdbIntKeyLevel& out) {
+  const int code = l.TypeCode;
+  if (code != ctSmallInt && code != ctInteger && code != ctBigInt && code != ctRecordId &&
+      code != ctLink)
+    return false;
+  const TTdbDataType* t = l.Type;
+  if (dynamic_cast<const TTdbIntegerType*>(t) == nullptr || t->GetSize() != l.Size) return false;
+  out.Offset = offset;
+  out.ValueOffset = t->ValueOffset();
+  out.Width = t->GetDataSize();
+  out.NullOffset = t->GetHasNullByte() ? t->NullByteOffset() : -1;
+  out.ZeroIsNull = !t->GetHasNullByte() && (t->GetNullable() || ZeroIsNull(code));
+  out.Descending = l.Descending;
+  return out.Width >= 1 && out.Width <= 8;
+}
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -117,6 +137,23 @@ void TTdbSortDef::Validate() const {
 }
 
 void TTdbSortDef::Bind(const std::vector<const TTdbColumnDef*>* columns) {
+  BindLevels(columns);
+  std::vector<TTdbIntKeyLevel> intKeys;
+  bool all = !IsVarSize;
+  int offset = kItemRecordNoSize;
+  for (const TTdbSortLevel& l : FCompareLevels) {
+    TTdbIntKeyLevel k;
+    if (!all || !AsIntKey(l, offset, k)) {
+      all = false;
+      break;
+    }
+    intKeys.push_back(k);
+    offset += l.Size;
+  }
+  SetIntKeys(all ? std::move(intKeys) : std::vector<TTdbIntKeyLevel>{}, all);
+}
+
+void TTdbSortDef::BindLevels(const std::vector<const TTdbColumnDef*>* columns) {
   FCompareLevels.clear();
   if (IsCalculated) {
     TTdbSortLevel l;
@@ -148,6 +185,17 @@ void TTdbSortDef::Bind(const std::vector<const TTdbColumnDef*>* columns) {
     // A compact string level needs its null byte in front (level 6 layout).
     if (l.VarSize && l.Type->GetHasNullByte() && l.Type->ValueOffset() != 1)
       RaiseIndexError(ieCannotRead, Name, "string level layout");
+    l.AnsiCollation = nullptr;
+    if (l.VarSize && l.TypeCode == ctString) {
+      const auto* st = dynamic_cast<const TTdbAnsiStringType*>(l.Type);
+      if (st != nullptr && !st->IsMemo()) {
+        l.AnsiCollation = &st->GetCollation();
+        l.AnsiPrefix = st->PrefixSize();
+        l.AnsiMaxLength = st->GetMaxLength();
+        l.AnsiNullByte = st->GetHasNullByte();
+        l.AnsiNullable = st->GetNullable();
+      }
+    }
     FCompareLevels.push_back(l);
   }
 }
@@ -243,6 +291,10 @@ int TTdbSortDef::LevelSpan(const TTdbSortLevel& l, const std::uint8_t* p, int av
 }
 
 int TTdbSortDef::CompactItem(const std::uint8_t* full, std::uint8_t* out) const {
+  if (!IsVarSize) {
+    std::memcpy(out, full, static_cast<std::size_t>(FSize));
+    return FSize;
+  }
   std::memcpy(out, full, kItemRecordNoSize);
   int in = kItemRecordNoSize, o = kItemRecordNoSize;
   for (const TTdbSortLevel& l : FCompareLevels) {
@@ -264,6 +316,11 @@ int TTdbSortDef::CompactItem(const std::uint8_t* full, std::uint8_t* out) const 
 
 void TTdbSortDef::ExpandItem(const std::uint8_t* compact, int size, std::uint8_t* full) const {
   if (size < kItemRecordNoSize) RaiseDamaged(Name, "item too short");
+  if (!IsVarSize) {
+    if (size != FSize) RaiseDamaged(Name, "malformed item");
+    std::memcpy(full, compact, static_cast<std::size_t>(FSize));
+    return;
+  }
   std::memset(full, 0, static_cast<std::size_t>(FSize));
   std::memcpy(full, compact, kItemRecordNoSize);
   int in = kItemRecordNoSize, o = kItemRecordNoSize;
@@ -288,10 +345,44 @@ int TTdbSortDef::ItemSizeAt(const std::uint8_t* p, int avail) const {
   return off;
 }
 
+int TTdbSortDef::CompareAnsi(const TTdbSortLevel& l, const std::uint8_t* a, int availA,
+                             const std::uint8_t* b, int availB, int& sa, int& sb) const {
+  const int nb = l.AnsiNullByte ? 1 : 0;
+  const int head = nb + l.AnsiPrefix;
+  if (head > availA || head > availB) RaiseDamaged(Name, "malformed item");
+  // The type's rules: a NULL has length 0, a length never reads past the field.
+  auto length = [&](const std::uint8_t* f, bool& null) {
+    const auto n = static_cast<int>(std::min<std::uint64_t>(
+        le::LoadUnsigned(f + nb, l.AnsiPrefix), static_cast<std::uint64_t>(l.AnsiMaxLength)));
+    null = l.AnsiNullByte ? f[0] == 0 : (l.AnsiNullable && n == 0);
+    return null ? 0 : n;
+  };
+  bool na = false, nbl = false;
+  const int la = length(a, na), lb = length(b, nbl);
+  sa = head + la;
+  sb = head + lb;
+  if (sa > availA || sb > availB) RaiseDamaged(Name, "malformed item");
+  if (na || nbl) return na == nbl ? 0 : (na ? -1 : 1);
+  return l.AnsiCollation->Compare(reinterpret_cast<const char*>(a + head), static_cast<std::size_t>(la),
+                                  reinterpret_cast<const char*>(b + head), static_cast<std::size_t>(lb));
+}
+
 int TTdbSortDef::Compare(const std::uint8_t* a, int aSize, const std::uint8_t* b, int bSize,
                          bool* keysEqual) const {
   int oa = kItemRecordNoSize, ob = kItemRecordNoSize;
   for (const TTdbSortLevel& l : FCompareLevels) {
+    if (l.AnsiCollation != nullptr) {
+      int sa = 0, sb = 0;
+      int r = CompareAnsi(l, a + oa, aSize - oa, b + ob, bSize - ob, sa, sb);
+      if (r != 0) {
+        if (keysEqual) *keysEqual = false;
+        r = r < 0 ? -1 : 1;
+        return l.Descending ? -r : r;
+      }
+      oa += sa;
+      ob += sb;
+      continue;
+    }
     const int sa = LevelSpan(l, a + oa, aSize - oa);
     const int sb = LevelSpan(l, b + ob, bSize - ob);
     if (sa < 0 || sb < 0) RaiseDamaged(Name, "malformed item");

@@ -35,6 +35,13 @@ struct TTdbSortLevel {
   const TTdbDataType* Type = nullptr;
   std::int32_t RecordPosition = 0;
   bool VarSize = false;  // a string level stored compact
+  // A compact 8-bit string level, compared without the type objects: its collation,
+  // length prefix and the rest of its layout (set by Bind).
+  const TTdbCollation* AnsiCollation = nullptr;
+  int AnsiPrefix = 0;
+  int AnsiMaxLength = 0;
+  bool AnsiNullByte = false;
+  bool AnsiNullable = false;
 };
 
 struct TTdbSortExpression {
@@ -114,6 +121,11 @@ class TTdbSortDef final : public TTdbItemOrder {
   const std::vector<TTdbSortLevel>& CompareLevels() const { return FCompareLevels; }
 
  private:
+  void BindLevels(const std::vector<const TTdbColumnDef*>* columns);
+  // Compares a compact 8-bit string level (AnsiCollation set); the bytes each side
+  // takes go to sa and sb.
+  int CompareAnsi(const TTdbSortLevel& l, const std::uint8_t* a, int availA, const std::uint8_t* b,
+                  int availB, int& sa, int& sb) const;
   // Bytes of level l at p in compact form, or -1 when they run past `avail`.
   int LevelSpan(const TTdbSortLevel& l, const std::uint8_t* p, int avail) const;
   std::vector<TTdbSortLevel> FCompareLevels;

@@ -5,25 +5,40 @@
 namespace tdb {
 
 void TTdbSorter::Add(const std::uint8_t* item, int size) {
-  FStarts.push_back(FBytes.size());
-  FSizes.push_back(size);
-  FOrderIdx.push_back(static_cast<std::uint32_t>(FOrderIdx.size()));
+  FSorted.push_back({FBytes.size(), size});
   FBytes.insert(FBytes.end(), item, item + size);
   FKeyBytes += size - 4;
 }
 
 void TTdbSorter::Sort() {
-  std::stable_sort(FOrderIdx.begin(), FOrderIdx.end(), [this](std::uint32_t a, std::uint32_t b) {
-    return FOrder->Compare(FBytes.data() + FStarts[a], FSizes[a], FBytes.data() + FStarts[b],
-                           FSizes[b]) < 0;
+  const std::uint8_t* base = FBytes.data();
+  if (FOrder->HasNormalizedKey()) {
+    struct Keyed {
+      std::uint64_t Key;
+      std::int32_t RecNo;
+      std::uint32_t Index;
+    };
+    std::vector<Keyed> keyed(FSorted.size());
+    for (std::size_t i = 0; i < FSorted.size(); ++i) {
+      const std::uint8_t* item = base + FSorted[i].Start;
+      keyed[i] = {FOrder->NormalizedKey(item), ItemRecordNo(item), static_cast<std::uint32_t>(i)};
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+      return a.Key != b.Key ? a.Key < b.Key : a.RecNo < b.RecNo;
+    });
+    std::vector<Entry> sorted(FSorted.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) sorted[i] = FSorted[keyed[i].Index];
+    FSorted.swap(sorted);
+    return;
+  }
+  std::sort(FSorted.begin(), FSorted.end(), [this, base](const Entry& a, const Entry& b) {
+    return FOrder->CompareItems(base + a.Start, a.Size, base + b.Start, b.Size) < 0;
   });
 }
 
 void TTdbSorter::Clear() {
   FBytes.clear();
-  FStarts.clear();
-  FSizes.clear();
-  FOrderIdx.clear();
+  FSorted.clear();
   FKeyBytes = 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// TTdbSorter: an in-memory list of index items, sorted by a merge sort in the
-// index's order. Items are kept in the tree's form (compact for variable-size
-// definitions), one after the other.
+// TTdbSorter: an in-memory list of index items, sorted in the index's order. Items
+// are kept in the tree's form (compact for variable-size definitions), one after the
+// other. Items are distinct (the record number decides among equal keys), so the
+// order is total and any sort gives the same result.
 #include <cstdint>
 #include <vector>
 
@@ -14,22 +15,23 @@ class TTdbSorter {
   explicit TTdbSorter(const TTdbItemOrder& order) : FOrder(&order) {}
 
   void Add(const std::uint8_t* item, int size);
-  // Sorts the items (stable merge sort).
   void Sort();
   void Clear();
-  std::size_t Count() const { return FOrderIdx.size(); }
+  std::size_t Count() const { return FSorted.size(); }
   // Bytes of the keys collected, without their record numbers.
   std::int64_t KeyBytes() const { return FKeyBytes; }
   // Item i of the order (after Sort) and its size.
-  const std::uint8_t* Item(std::size_t i) const { return FBytes.data() + FStarts[FOrderIdx[i]]; }
-  int ItemSize(std::size_t i) const { return FSizes[FOrderIdx[i]]; }
+  const std::uint8_t* Item(std::size_t i) const { return FBytes.data() + FSorted[i].Start; }
+  int ItemSize(std::size_t i) const { return FSorted[i].Size; }
 
  private:
   const TTdbItemOrder* FOrder;
+  struct Entry {
+    std::size_t Start;
+    int Size;
+  };
   std::vector<std::uint8_t> FBytes;
-  std::vector<std::size_t> FStarts;
-  std::vector<int> FSizes;
-  std::vector<std::uint32_t> FOrderIdx;
+  std::vector<Entry> FSorted;  // in the order of adding until Sort
   std::int64_t FKeyBytes = 0;
 };
 

@@ -2,32 +2,17 @@
 // splits and emptying, errors, encryption at level 6, calculated definitions.
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "engine/storage/crypto/fast_encryption.h"
 #include "engine/storage/index/bplus_tree.h"
 #include "engine/storage/index/btree.h"
 #include "engine/storage/index/index_file.h"
 #include "engine/storage/pages/page_site.h"
+#include "engine/storage/types/win1252.h"
 #include "index_fixture.h"
 
 namespace tdb::test {
 namespace {
-
-std::vector<std::uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-}
-
-int EngineCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ETdbEngine& e) {
-    return e.ErrorCode();
-  }
-  return 0;
-}
 
 // A table with a nullable Integer (column 1) and a nullable String(10) (column 2).
 struct Table : TestTable {
@@ -43,8 +28,8 @@ struct Table : TestTable {
   }
 };
 
-struct IndexFileTest : ::testing::Test {
-  IndexFixture Fix;
+struct IndexFileTest : ::testing::TestWithParam<FsKind> {
+  IndexFixture Fix{GetParam()};
   Table T;
   std::vector<std::string> Reported;
 
@@ -81,7 +66,7 @@ struct IndexFileTest : ::testing::Test {
   }
 };
 
-TEST_F(IndexFileTest, TreeKindAndMagicFollowTheKeyColumns) {
+TEST_P(IndexFileTest, TreeKindAndMagicFollowTheKeyColumns) {
   auto intDef = TTdbSortDef::FromColumns("t!n", 6, T.Columns, {{1, false}});
   auto strDef = TTdbSortDef::FromColumns("t!s", 6, T.Columns, {{2, true}, {1, false}});
   strDef.IsUnique = true;
@@ -97,8 +82,8 @@ TEST_F(IndexFileTest, TreeKindAndMagicFollowTheKeyColumns) {
     a->Close(true);
     b->Close(true);
   }
-  const auto bt = FileBytes(Fix.Dir.File("t!n.tdbi"));
-  const auto bp = FileBytes(Fix.Dir.File("t!s.tdbi"));
+  const auto bt = Fix.FileBytes("t!n.tdbi");
+  const auto bp = Fix.FileBytes("t!s.tdbi");
   ASSERT_GE(bt.size(), 8u);
   ASSERT_GE(bp.size(), 8u);
   EXPECT_EQ(std::vector<std::uint8_t>(bt.begin(), bt.begin() + 6),
@@ -116,7 +101,7 @@ TEST_F(IndexFileTest, TreeKindAndMagicFollowTheKeyColumns) {
   EXPECT_EQ(Walk(*b), (std::vector<int>{3, 2, 1}));
 }
 
-TEST_F(IndexFileTest, EqualKeysByRecordNumberAndNullLastWhenDescending) {
+TEST_P(IndexFileTest, EqualKeysByRecordNumberAndNullLastWhenDescending) {
   auto asc = MakeFile("a.tdbi", TTdbSortDef::FromColumns("a", 6, T.Columns, {{1, false}}));
   auto desc = MakeFile("d.tdbi", TTdbSortDef::FromColumns("d", 6, T.Columns, {{2, true}}));
   struct Row {
@@ -153,7 +138,7 @@ TEST_F(IndexFileTest, EqualKeysByRecordNumberAndNullLastWhenDescending) {
   EXPECT_EQ(asc->CalcItemSequenceNo(Item(*asc, 5, 7, "b")), 4);
 }
 
-TEST_F(IndexFileTest, FullRootSplitsAndStaysPageOneThenEmptiesToHeightZero) {
+TEST_P(IndexFileTest, FullRootSplitsAndStaysPageOneThenEmptiesToHeightZero) {
   // Two Integer columns without null byte: key size 12, node item size 16.
   TestTable two;
   two.Add(GetDataType(ctInteger, false, 6));
@@ -198,7 +183,7 @@ TEST_F(IndexFileTest, FullRootSplitsAndStaysPageOneThenEmptiesToHeightZero) {
   EXPECT_EQ(tree->GetTreePageCount(), 1);
 }
 
-TEST_F(IndexFileTest, DefinitionErrors) {
+TEST_P(IndexFileTest, DefinitionErrors) {
   TestTable many;
   for (int i = 0; i < 257; ++i) many.Add(GetDataType(ctSmallInt, false, 6));
   std::vector<TTdbSortSpec> specs;
@@ -227,7 +212,7 @@ TEST_F(IndexFileTest, DefinitionErrors) {
   EXPECT_TRUE(damaged.IsLost());
 }
 
-TEST_F(IndexFileTest, DamagedTreeGivesReadErrorThroughTheHook) {
+TEST_P(IndexFileTest, DamagedTreeGivesReadErrorThroughTheHook) {
   auto f = MakeFile("d.tdbi", TTdbSortDef::FromColumns("d", 6, T.Columns, {{1, false}}), 256);
   for (int i = 1; i <= 100; ++i) {
     auto it = Item(*f, i, i, std::nullopt);
@@ -246,7 +231,7 @@ TEST_F(IndexFileTest, DamagedTreeGivesReadErrorThroughTheHook) {
   EXPECT_EQ(EngineCode([&] { f->Check(count, wrong); }), 5);
 }
 
-TEST_F(IndexFileTest, EncryptedAtLevelSixAndReadBack) {
+TEST_P(IndexFileTest, EncryptedAtLevelSixAndReadBack) {
   auto enc = std::make_shared<TTdbFastEncryption>(0x12345678u);
   auto def = TTdbSortDef::FromColumns("e", 6, T.Columns, {{2, false}});
   {
@@ -257,7 +242,7 @@ TEST_F(IndexFileTest, EncryptedAtLevelSixAndReadBack) {
     }
     f->Close(true);
   }
-  const auto bytes = FileBytes(Fix.Dir.File("e.tdbi"));
+  const auto bytes = Fix.FileBytes("e.tdbi");
   ASSERT_GE(bytes.size(), 8192u);
   EXPECT_NE(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4),
             (std::vector<std::uint8_t>{0xC9, 0x78, 0x66, 0xA6}));
@@ -274,7 +259,7 @@ TEST_F(IndexFileTest, EncryptedAtLevelSixAndReadBack) {
   EXPECT_EQ(EngineCode([&] { plain.Open(false, false, &T.Columns); }), 28);
 }
 
-TEST_F(IndexFileTest, TextFormAndCalculatedDefinition) {
+TEST_P(IndexFileTest, TextFormAndCalculatedDefinition) {
   auto d = TTdbSortDef::FromColumns("t", 6, T.Columns, {{2, true}, {1, false}});
   const std::vector<std::u16string> names{u"Zahl", u"Name"};
   EXPECT_EQ(d.GetText(&names), u"-${Name}, ${Zahl}");
@@ -289,6 +274,23 @@ TEST_F(IndexFileTest, TextFormAndCalculatedDefinition) {
   EXPECT_TRUE(specs[0].Descending);
   EXPECT_EQ(specs[1].ColumnNo, 1);
   EXPECT_FALSE(specs[1].Descending);
+  // Column numbers of any number of digits.
+  struct Spec {
+    const char16_t* Text;
+    std::vector<std::pair<int, bool>> Levels;
+  } specs2[] = {{u"$12", {{12, false}}},
+                {u"-$12, $3", {{12, true}, {3, false}}},
+                {u"$3,$123", {{3, false}, {123, false}}},
+                {u"-$10", {{10, true}}}};
+  for (const Spec& sp : specs2) {
+    SCOPED_TRACE(WideToUtf8(sp.Text));
+    const auto parsed = TTdbSortDef::ParseText(sp.Text, lookup);
+    ASSERT_EQ(parsed.size(), sp.Levels.size());
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+      EXPECT_EQ(parsed[i].ColumnNo, sp.Levels[i].first);
+      EXPECT_EQ(parsed[i].Descending, sp.Levels[i].second);
+    }
+  }
   EXPECT_EQ(EngineCode([&] { TTdbSortDef::ParseText(u"$1,, $2", lookup); }), 28);
   EXPECT_EQ(EngineCode([&] { TTdbSortDef::ParseText(u"${Nope}", lookup); }), 28);
 
@@ -305,7 +307,7 @@ TEST_F(IndexFileTest, TextFormAndCalculatedDefinition) {
   EXPECT_EQ(f->GetIndSize(), 9);
 }
 
-TEST_F(IndexFileTest, PageSizeForCapacity) {
+TEST_P(IndexFileTest, PageSizeForCapacity) {
   TTdbIndexFile f(nullptr, Fix.Client("p.tdbi"), 6);
   f.SetIndexDefinition(TTdbSortDef::FromColumns("p", 6, T.Columns, {{1, false}}));
   EXPECT_EQ(f.CalcPageSizeForCapacity(1000), 4096);
@@ -317,6 +319,9 @@ TEST_F(IndexFileTest, PageSizeForCapacity) {
   // 8192 holds the item plus 8 bytes, but a B-tree node needs two items (order 1).
   EXPECT_EQ(g.CalcPageSizeForCapacity(1000), 16384);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, IndexFileTest, AllFileSystems(),
+                         [](const ::testing::TestParamInfo<FsKind>& i) { return FsName(i.param); });
 
 }  // namespace
 }  // namespace tdb::test

@@ -1,7 +1,9 @@
 // Both trees against an ordered model: random inserts and deletes with integer keys,
 // strings under the engine collation, descending levels and NULLs, at several page
-// sizes. Every step checks the operation's result, the item count and one search;
-// every few thousand steps the whole tree is checked and walked both ways.
+// sizes, on both file systems. Every step checks the operation's result, the item
+// count and one search, and now and then moves a cursor that lives across the changes;
+// every few thousand steps the whole tree is checked and walked both ways, by the
+// search operations and by a cursor.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -68,7 +70,7 @@ struct Config {
 
 class TreeModel {
  public:
-  explicit TreeModel(const Config& c) : FConfig(c), FModel(ModelOrder{c.Kind}) {
+  TreeModel(const Config& c, FsKind fs) : FConfig(c), FFix(fs), FModel(ModelOrder{c.Kind}) {
     // Below level 6 strings have fixed size, which is what the B-tree takes.
     const int version = c.BPlus ? 6 : 5;
     if (c.Kind != KeyKind::String) FTable.Add(GetDataType(ctInteger, true, version));
@@ -83,6 +85,7 @@ class TreeModel {
     if (c.BPlus) FTree = std::make_unique<TTdbBPlusTree>(*FStorage, FDef, "idx", version);
     else FTree = std::make_unique<TTdbBTree>(*FStorage, FDef, "idx", version);
     FTree->New(c.PageSize);
+    FWalker = FTree->NewCursor();
   }
 
   TTdbItemBytes Encode(const ModelItem& m) const {
@@ -183,7 +186,54 @@ class TreeModel {
     }
   }
 
+  ModelItem CursorItem(const TTdbTreeCursor& c) const {
+    return Decode(TTdbItemBytes(c.Item(), c.Item() + c.ItemSize()));
+  }
+
+  // A cursor that lives across the changes: each move must agree with the model,
+  // also when the item it stood on has gone meanwhile.
+  void StepWalker() {
+    using It = std::set<ModelItem, ModelOrder>::const_iterator;
+    It expected;
+    bool ok = false;
+    if (!FWalker->Valid()) {
+      const ModelItem probe = RandomItem();
+      ok = FWalker->Seek(Encode(probe).data(), static_cast<int>(Encode(probe).size()));
+      expected = FModel.lower_bound(probe);
+    } else if (Chance(2) == 0) {
+      const ModelItem at = CursorItem(*FWalker);
+      ok = FWalker->Next();
+      expected = FModel.upper_bound(at);
+    } else {
+      const ModelItem at = CursorItem(*FWalker);
+      ok = FWalker->Prev();
+      auto lb = FModel.lower_bound(at);
+      expected = lb == FModel.begin() ? FModel.end() : std::prev(lb);
+    }
+    ASSERT_EQ(ok, expected != FModel.end());
+    if (ok) {
+      ASSERT_TRUE(Same(CursorItem(*FWalker), *expected))
+          << Describe(CursorItem(*FWalker)) << " vs " << Describe(*expected);
+    }
+  }
+
   void CheckWhole() {
+    {
+      // A cursor of its own, both ways.
+      auto c = FTree->NewCursor();
+      auto it = FModel.begin();
+      for (bool ok = c->First(); ok; ok = c->Next(), ++it) {
+        ASSERT_NE(it, FModel.end());
+        ASSERT_TRUE(Same(CursorItem(*c), *it));
+      }
+      ASSERT_EQ(it, FModel.end());
+      auto rit = FModel.rbegin();
+      for (bool ok = c->Last(); ok; ok = c->Prev(), ++rit) {
+        ASSERT_NE(rit, FModel.rend());
+        ASSERT_TRUE(Same(CursorItem(*c), *rit));
+      }
+      ASSERT_EQ(rit, FModel.rend());
+    }
     std::int64_t count = -1, wrong = -1;
     FTree->Check(count, wrong);
     ASSERT_EQ(count, static_cast<std::int64_t>(FModel.size()));
@@ -231,6 +281,7 @@ class TreeModel {
       ASSERT_EQ(FTree->GetItemCount(), static_cast<std::int64_t>(FModel.size()));
       maxHeight = std::max(maxHeight, FTree->GetHeight());
       CheckSearches();
+      if (Chance(3) == 0) StepWalker();
       if (step % wholeEvery == wholeEvery - 1) CheckWhole();
       if (::testing::Test::HasFatalFailure()) return;
     }
@@ -261,23 +312,24 @@ class TreeModel {
   TTdbSortDef FDef;
   std::unique_ptr<TTdbClientStorage> FStorage;
   std::unique_ptr<TTdbTreeBase> FTree;
+  std::unique_ptr<TTdbTreeCursor> FWalker;
   std::set<ModelItem, ModelOrder> FModel;
   std::mt19937 FRandom;
 };
 
-class TreeModelTest : public ::testing::TestWithParam<Config> {};
+class TreeModelTest : public ::testing::TestWithParam<std::tuple<Config, FsKind>> {};
 
 TEST_P(TreeModelTest, AgreesWithOrderedModel) {
-  const Config& c = GetParam();
+  const Config& c = std::get<0>(GetParam());
   SCOPED_TRACE(std::string("config ") + c.Name + ", seed " + std::to_string(c.Seed));
-  TreeModel model(c);
+  TreeModel model(c, std::get<1>(GetParam()));
   model.Run();
 }
 
 // 9 configurations of 12000 steps: 108000 random inserts and deletes.
 INSTANTIATE_TEST_SUITE_P(
     Trees, TreeModelTest,
-    ::testing::Values(Config{"BTreeInt256", false, KeyKind::Integer, 256, 12000, 11},
+    ::testing::Combine(::testing::Values(Config{"BTreeInt256", false, KeyKind::Integer, 256, 12000, 11},
                       Config{"BTreeInt4096", false, KeyKind::Integer, 4096, 12000, 12},
                       Config{"BTreeString512", false, KeyKind::String, 512, 12000, 13},
                       Config{"BTreeDescMixed1024", false, KeyKind::DescIntAndString, 1024, 12000, 14},
@@ -286,7 +338,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Config{"BPlusDescMixed512", true, KeyKind::DescIntAndString, 512, 12000, 23},
                       Config{"BPlusDescMixed8192", true, KeyKind::DescIntAndString, 8192, 12000, 24},
                       Config{"BTreeString16384", false, KeyKind::String, 16384, 12000, 15}),
-    [](const ::testing::TestParamInfo<Config>& i) { return std::string(i.param.Name); });
+                       AllFileSystems()),
+    [](const ::testing::TestParamInfo<std::tuple<Config, FsKind>>& i) {
+      return std::string(std::get<0>(i.param).Name) + FsName(std::get<1>(i.param));
+    });
 
 }  // namespace
 }  // namespace tdb::test
