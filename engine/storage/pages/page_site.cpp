@@ -36,7 +36,6 @@ void TTdbStoragePageSite::Bind(int pageNo, bool mayCreate) {
   if (FClientStorage == nullptr) throw ETdbPageManager("Page site: Client storage is gone");
   TTdbClientStorage& client = *FClientStorage;
   TTdbPageManager& pm = client.PageManager();
-  std::lock_guard<std::recursive_mutex> guard(pm.CriticalSection());
   if (!client.IsOpen())
     Fail(FormatMessage("Loading page %d of storage \"%s\"", {Arg(pageNo), Arg(client.GetName())}),
          "Storage is not open");
@@ -45,9 +44,9 @@ void TTdbStoragePageSite::Bind(int pageNo, bool mayCreate) {
   // holds nothing.
   FStorageTile = nullptr;
   FPageNo = -1;
+  TdwPageGeometry geom;
   TTdbStoragePage* page =
-      pm.ReadStorageTile(client.StorageHdl(), pageNo, held, mayCreate, client.ClientHdl());
-  const TdwPageGeometry geom = pm.Storage(client.StorageHdl()).Geometry();
+      pm.ReadStorageTile(client.StorageHdl(), pageNo, held, mayCreate, client.ClientHdl(), &geom);
   FStorageTile = page;
   FPageNo = pageNo;
   FPageSize = geom.PageSize;
@@ -80,7 +79,7 @@ void TTdbStoragePageSite::MovePage(int pageNo) {
 }
 
 int TTdbStoragePageSite::GetPageSize() const {
-  if (FStorageTile != nullptr) return FPageSize;
+  if (FStorageTile != nullptr && !FStorageTile->IsStale()) return FPageSize;
   if (FClientStorage == nullptr) return 0;
   return FClientStorage->GetPageSize();
 }
@@ -225,7 +224,7 @@ std::uint8_t* TTdbStoragePageSite::GetAddress(int offset) {
 
 void TTdbStoragePageSite::ReadAt(std::int64_t pos, void* dest, int count) {
   auto* out = static_cast<std::uint8_t*>(dest);
-  const int pageSize = FClientStorage->GetPageSize();
+  const int pageSize = GetPageSize();
   while (count > 0) {
     auto pageNo = static_cast<int>(pos / pageSize);
     int offset = static_cast<int>(pos % pageSize);
@@ -240,7 +239,7 @@ void TTdbStoragePageSite::ReadAt(std::int64_t pos, void* dest, int count) {
 
 void TTdbStoragePageSite::WriteAt(std::int64_t pos, const void* src, int count) {
   auto* in = static_cast<const std::uint8_t*>(src);
-  const int pageSize = FClientStorage->GetPageSize();
+  const int pageSize = GetPageSize();
   while (count > 0) {
     auto pageNo = static_cast<int>(pos / pageSize);
     int offset = static_cast<int>(pos % pageSize);
