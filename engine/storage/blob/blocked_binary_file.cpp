@@ -99,9 +99,7 @@ void TTdbBlockedBinaryFile::NewFile() {
   }
 }
 
-void TTdbBlockedBinaryFile::Open(bool readOnly, bool exclusive) {
-  int tile = FStorage->FileSystem().GetPageSize();
-  if (TdwPageGeometry::IsValidPageSize(FBlockSize, tile)) FStorage->SetPageSize(FBlockSize);
+void TTdbBlockedBinaryFile::OpenAndReadHeader(bool readOnly, bool exclusive) {
   FStorage->Open(readOnly, exclusive);
   try {
     FPage = FStorage->CreatePageSite();
@@ -110,6 +108,12 @@ void TTdbBlockedBinaryFile::Open(bool readOnly, bool exclusive) {
     Close();
     throw;
   }
+}
+
+void TTdbBlockedBinaryFile::Open(bool readOnly, bool exclusive) {
+  int tile = FStorage->FileSystem().GetPageSize();
+  if (TdwPageGeometry::IsValidPageSize(FBlockSize, tile)) FStorage->SetPageSize(FBlockSize);
+  OpenAndReadHeader(readOnly, exclusive);
 }
 
 void TTdbBlockedBinaryFile::Close() {
@@ -147,6 +151,21 @@ void TTdbBlockedBinaryFile::WriteHeader() {
   WriteBytes(0, header, kHeaderSize);
 }
 
+int TTdbBlockedBinaryFile::Fail(int code) {
+  if (code >= 0) return code;
+  const std::string name = FStorage->GetName();
+  switch (-code) {
+    case 112:
+    case 113:
+    case 156:
+    case 2:
+    case 3:
+      return FLastError.Record(ETdbEngine(static_cast<std::int16_t>(-code), {Arg(name)}));
+    default:
+      return FLastError.Record(ETdbEngine(static_cast<std::int16_t>(-code)));
+  }
+}
+
 int TTdbBlockedBinaryFile::Empty() {
   try {
     FNextBlock = 1;
@@ -160,31 +179,48 @@ int TTdbBlockedBinaryFile::Empty() {
     int pageSize = FStorage->GetPageSize();
     FStorage->SetPageCount((FBlockSize + pageSize - 1) / pageSize);
     return 0;
-  } catch (const ETdbPageManager&) {
-    return kBlobWriteError;
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
-int TTdbBlockedBinaryFile::Flush() {
+int TTdbBlockedBinaryFile::Flush(bool durable) {
   try {
-    FStorage->Flush();
+    FStorage->Flush(durable);
     return 0;
-  } catch (const ETdbPageManager&) {
-    return kBlobWriteError;
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
-void TTdbBlockedBinaryFile::Undo() {
-  FStorage->Undo();
-  ReadHeader();
+int TTdbBlockedBinaryFile::Undo() {
+  try {
+    FStorage->Undo();
+    ReadHeader();
+    return 0;
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
+  }
 }
 
-void TTdbBlockedBinaryFile::Update() {
-  FStorage->Invalidate();
-  ReadHeader();
+int TTdbBlockedBinaryFile::Update() {
+  try {
+    FStorage->Invalidate();
+    ReadHeader();
+    return 0;
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
+  }
 }
 
-void TTdbBlockedBinaryFile::UpdateDir() { FStorage->UpdateDir(); }
+int TTdbBlockedBinaryFile::UpdateDir() {
+  try {
+    FStorage->UpdateDir();
+    return 0;
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
+  }
+}
 
 std::int64_t TTdbBlockedBinaryFile::GetFileSize() const { return FStorage->GetSize(); }
 

@@ -79,7 +79,7 @@ void TTdbStoragePageSite::MovePage(int pageNo) {
 }
 
 int TTdbStoragePageSite::GetPageSize() const {
-  if (FStorageTile != nullptr && !FStorageTile->IsStale()) return FPageSize;
+  if (FStorageTile != nullptr) return FPageSize;
   if (FClientStorage == nullptr) return 0;
   return FClientStorage->GetPageSize();
 }
@@ -224,12 +224,14 @@ std::uint8_t* TTdbStoragePageSite::GetAddress(int offset) {
 
 void TTdbStoragePageSite::ReadAt(std::int64_t pos, void* dest, int count) {
   auto* out = static_cast<std::uint8_t*>(dest);
-  const int pageSize = GetPageSize();
+  // The storage's page size now: another client may have changed it since this site
+  // bound its page.
+  const int pageSize = FClientStorage->GetPageSize();
   while (count > 0) {
     auto pageNo = static_cast<int>(pos / pageSize);
     int offset = static_cast<int>(pos % pageSize);
     int n = std::min(count, pageSize - offset);
-    if (FPageNo != pageNo) LoadPage(pageNo);
+    if (FPageNo != pageNo || FPageSize != pageSize) LoadPage(pageNo);
     CopyTo(offset, out, n);
     pos += n;
     out += n;
@@ -239,12 +241,12 @@ void TTdbStoragePageSite::ReadAt(std::int64_t pos, void* dest, int count) {
 
 void TTdbStoragePageSite::WriteAt(std::int64_t pos, const void* src, int count) {
   auto* in = static_cast<const std::uint8_t*>(src);
-  const int pageSize = GetPageSize();
+  const int pageSize = FClientStorage->GetPageSize();
   while (count > 0) {
     auto pageNo = static_cast<int>(pos / pageSize);
     int offset = static_cast<int>(pos % pageSize);
     int n = std::min(count, pageSize - offset);
-    if (FPageNo != pageNo) InitPage(pageNo);
+    if (FPageNo != pageNo || FPageSize != pageSize) InitPage(pageNo);
     CopyFrom(offset, in, n);
     pos += n;
     in += n;

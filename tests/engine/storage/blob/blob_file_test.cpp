@@ -44,7 +44,7 @@ TEST(BlobFile, BlocksPerLength) {
     EXPECT_EQ(reopened->GetBlockSize(), c.blockSize);
     EXPECT_FALSE(reopened->IsDamaged());
     std::vector<std::uint8_t> back;
-    ASSERT_EQ(reopened->ReadData(first, back), 0);
+    ASSERT_EQ(reopened->ReadData(first, back), 0) << reopened->LastError().Message() << " / " << reopened->LastError().Cause();
     EXPECT_EQ(back, data);
     std::int32_t expectedType = c.length >= 2 ? static_cast<std::int16_t>(data[0] | data[1] << 8) : 0;
     EXPECT_EQ(reopened->ReadBlobType(first), expectedType);
