@@ -316,12 +316,15 @@ void TTdbPageManager::FlushStorage(int storageHdl, bool durable) {
       if (item.Page != nullptr) UnpinTile(item.Page);
   };
   try {
-    if (targetSize >= 0) {
-      // A file that is too long is cut first; one that is too short grows by the
-      // writes below and is extended to the tile count at the end.
-      std::int64_t size = CallFileSystem("Saving tile", "Cannot read the file size",
-                                         [&] { return fs->GetFileSize(fileHdl); });
-      if (size > targetSize) SetFileSizeChecked(*fs, fileHdl, targetSize);
+    // A file that is too long is cut first; one that is too short grows by the writes
+    // below (a gap before a tile is filled first, as some file systems write no
+    // holes) and is extended to the tile count at the end. So new tiles are written
+    // once, not zeroed first.
+    std::int64_t fileSize = CallFileSystem("Saving tile", "Cannot read the file size",
+                                           [&] { return fs->GetFileSize(fileHdl); });
+    if (targetSize >= 0 && fileSize > targetSize) {
+      SetFileSizeChecked(*fs, fileHdl, targetSize);
+      fileSize = targetSize;
     }
     std::vector<std::uint8_t> scratch;
     std::vector<std::uint8_t> spilledBytes;
@@ -348,17 +351,15 @@ void TTdbPageManager::FlushStorage(int storageHdl, bool durable) {
         data = scratch.data();
       }
       const std::int64_t pos = static_cast<std::int64_t>(item.Tile) * tileSize;
+      if (pos > fileSize) SetFileSizeChecked(*fs, fileHdl, pos);
       std::int64_t written = CallFileSystem("Saving tile", "Cannot write tile to storage",
                                             [&] { return fs->FileWrite(fileHdl, data, size, pos); });
       if (written != size)
         RaiseIOError("Saving tile", "Cannot write tile to storage", fs->GetLastError(),
                      "\"" + name + "\"");
+      fileSize = std::max(fileSize, pos + size);
     }
-    if (targetSize >= 0) {
-      std::int64_t size = CallFileSystem("Saving tile", "Cannot read the file size",
-                                         [&] { return fs->GetFileSize(fileHdl); });
-      if (size != targetSize) SetFileSizeChecked(*fs, fileHdl, targetSize);
-    }
+    if (targetSize >= 0 && fileSize != targetSize) SetFileSizeChecked(*fs, fileHdl, targetSize);
     if (durable) SyncFile(*fs, fileHdl, name);
   } catch (...) {
     unpinAll();
