@@ -139,7 +139,11 @@ int TTdbBlockedBinaryFile::ReadBlockInfo(std::int32_t blockNo, TTdbBlockInfo& in
 
 int TTdbBlockedBinaryFile::CreateBlockList(std::vector<TTdbBlockInfo>& list) {
   list.clear();
-  list.reserve(static_cast<std::size_t>(std::max(FLastBlock, 0)));
+  // The header's last block is trusted only as far as the file holds blocks.
+  if (!BlockSizeUsable() || FLastBlock < 0 ||
+      (FLastBlock > 0 && FLastBlock >= FStorage->GetSize() / FBlockSize))
+    return Fail(kBlobFileDamaged);
+  list.reserve(static_cast<std::size_t>(FLastBlock));
   for (std::int32_t b = 1; b <= FLastBlock; ++b) {
     TTdbBlockInfo info;
     int rc = ReadBlockInfo(b, info);

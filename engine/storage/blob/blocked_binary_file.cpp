@@ -138,9 +138,12 @@ void TTdbBlockedBinaryFile::ReadHeader() {
   FLastBlock = LoadInt32(header + 4);
   AdoptBlockSize(LoadInt32(header + 8));
   AllocateBuffers();
-  if (FDamaged) return;
-  std::int64_t blocks = FStorage->GetSize() / FBlockSize;
+  std::int64_t blocks = FStorage->GetSize() / std::max(FBlockSize, 1);
   if (FLastBlock < 0 || FLastBlock >= blocks || FNextBlock > blocks) FDamaged = true;
+  // A damaged file is still read, but only as far as it holds blocks: a last block
+  // beyond the file would let chains and lengths reach past it.
+  if (FLastBlock < 0) FLastBlock = 0;
+  if (FLastBlock >= blocks) FLastBlock = static_cast<std::int32_t>(std::max<std::int64_t>(blocks - 1, 0));
 }
 
 void TTdbBlockedBinaryFile::WriteHeader() {
