@@ -57,21 +57,18 @@ struct Column {
   bool Int32;
 };
 
+// prefix followed by n in two digits.
+std::u16string Numbered(std::u16string prefix, int n) {
+  prefix += static_cast<char16_t>(u'0' + n / 10);
+  prefix += static_cast<char16_t>(u'0' + n % 10);
+  return prefix;
+}
+
 std::vector<Column> ReihenWoColumns() {
   std::vector<Column> columns = {{u"Reihe", true}, {u"Anzahl_Grundtipp", false}, {u"Anzahl_2_Tipp", false}};
-  for (int g = 1; g <= 14; ++g) {
-    std::u16string n = u"Tipp_Spiel_";
-    n += static_cast<char16_t>(u'0' + g / 10);
-    n += static_cast<char16_t>(u'0' + g % 10);
-    columns.push_back({n, false});
-  }
+  for (int g = 1; g <= 14; ++g) columns.push_back({Numbered(u"Tipp_Spiel_", g), false});
   columns.push_back({u"Zusatzspiel", false});
-  for (int r = 7; r <= 14; ++r) {
-    std::u16string n = u"Richtige_";
-    n += static_cast<char16_t>(u'0' + r / 10);
-    n += static_cast<char16_t>(u'0' + r % 10);
-    columns.push_back({n, true});
-  }
+  for (int r = 7; r <= 14; ++r) columns.push_back({Numbered(u"Richtige_", r), true});
   columns.push_back({u"Richtige_Max", false});
   columns.push_back({u"Tipp_Abdeckung", true});
   return columns;

@@ -37,21 +37,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzstore::Harness& h = fuzzstore::TheHarness();
-  if (!h.Put("T.tdbb", data, size)) return 0;
-  TTdbBlobFile file(h.Client("T.tdbb"));
-  try {
-    file.Open(true, false);
-  } catch (const ETdbPageManager&) {
-    return 0;  // raised by contract
-  }
+  auto file = fuzzstore::OpenStored<TTdbBlobFile>("T.tdbb", data, size);
+  if (!file) return 0;
   std::vector<std::uint8_t> value;
-  for (std::int32_t block = 1; block <= file.GetLastBlock() && block <= 64; ++block) {
-    file.ReadData(block, value);
-    file.CalcBlobLength(block);
-    file.ReadBlobType(block);
-  }
-  file.Update();
-  file.ReadData(1, value);
+  fuzzstore::ReadEveryChain(*file, [&](std::int32_t block) {
+    file->ReadData(block, value);
+    file->CalcBlobLength(block);
+    file->ReadBlobType(block);
+  });
+  file->Update();
+  file->ReadData(1, value);
   return 0;
 }

@@ -30,22 +30,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzstore::Harness& h = fuzzstore::TheHarness();
-  if (!h.Put("T.tdbm", data, size)) return 0;
-  TTdbMemoFile file(h.Client("T.tdbm"));
-  try {
-    file.Open(true, false);
-  } catch (const ETdbPageManager&) {
-    return 0;  // raised by contract
-  }
+  auto file = fuzzstore::OpenStored<TTdbMemoFile>("T.tdbm", data, size);
+  if (!file) return 0;
   std::string text;
-  for (std::int32_t block = 1; block <= file.GetLastBlock() && block <= 64; ++block) {
-    file.ReadMemo(block, text, block % 2 == 0, -1);
-    file.CalcMemoLength(block);
-  }
+  fuzzstore::ReadEveryChain(*file, [&](std::int32_t block) {
+    file->ReadMemo(block, text, block % 2 == 0, -1);
+    file->CalcMemoLength(block);
+  });
   std::vector<TTdbMemoDefect> defects;
-  file.Check(defects);
-  file.Update();
-  file.ReadString(1, text);
+  file->Check(defects);
+  file->Update();
+  file->ReadString(1, text);
   return 0;
 }

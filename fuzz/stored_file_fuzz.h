@@ -73,6 +73,31 @@ struct Harness {
   }
 };
 
+inline Harness& TheHarness();
+
+// Stores the input as the file `name` and opens it as a memo or blob file; null when the
+// storage cannot be opened (NewFile and Open raise the page manager's exceptions by
+// contract).
+template <typename File>
+std::unique_ptr<File> OpenStored(const std::string& name, const std::uint8_t* data,
+                                 std::size_t size) {
+  Harness& h = TheHarness();
+  if (!h.Put(name, data, size)) return nullptr;
+  auto file = std::make_unique<File>(h.Client(name));
+  try {
+    file->Open(true, false);
+  } catch (const tdb::ETdbPageManager&) {
+    return nullptr;
+  }
+  return file;
+}
+
+// Every value a memo or blob file may hold: a chain from each of its first blocks.
+template <typename File, typename Read>
+void ReadEveryChain(File& file, Read&& read) {
+  for (std::int32_t block = 1; block <= file.GetLastBlock() && block <= 64; ++block) read(block);
+}
+
 inline Harness& TheHarness() {
   static Harness harness;
   return harness;

@@ -206,6 +206,17 @@ class TTdbPageManager {
   int AddStorage(std::unique_ptr<TTdbStorage> storage);
   void CheckShareable(TTdbStorage& storage, bool exclusive,
                       const std::shared_ptr<TTdbEncryption>& encryption);
+  // What the file-system calls of a storage operation need, taken under the lock so
+  // that the calls can be made without it.
+  struct TTdbStorageFile {
+    TdwFileSystem* Fs = nullptr;
+    int Handle = -1;
+    std::string Name;
+    int TileSize = 0;
+    std::uint32_t Mode = 0;
+    bool ReadOnly = false;
+  };
+  TTdbStorageFile FileOf(int storageHdl);
   // File-system calls of the storage operations, made outside the lock.
   int TileCountOfFile(TdwFileSystem& fs, int fileHdl, const std::string& name, int tileSize);
   void CloseFileHandle(TdwFileSystem& fs, int fileHdl);

@@ -401,38 +401,24 @@ void TTdbPageManager::SyncFile(TdwFileSystem& fs, int fileHdl, const std::string
                  "\"" + name + "\"");
 }
 
+TTdbPageManager::TTdbStorageFile TTdbPageManager::FileOf(int storageHdl) {
+  TTdbPMGuard guard(*this);
+  TTdbStorage& storage = Storage(storageHdl);
+  return {storage.FFileSystem, storage.FFileHdl, storage.FName, storage.FTileSize,
+          storage.FOpenMode, storage.FReadOnly};
+}
+
 void TTdbPageManager::SyncStorage(int storageHdl) {
   RequireUnlocked("Syncing storage");
-  TdwFileSystem* fs = nullptr;
-  int fileHdl = -1;
-  std::string name;
-  {
-    TTdbPMGuard guard(*this);
-    TTdbStorage& storage = Storage(storageHdl);
-    if (storage.FReadOnly) return;
-    fs = storage.FFileSystem;
-    fileHdl = storage.FFileHdl;
-    name = storage.FName;
-  }
-  SyncFile(*fs, fileHdl, name);
+  const TTdbStorageFile file = FileOf(storageHdl);
+  if (!file.ReadOnly) SyncFile(*file.Fs, file.Handle, file.Name);
 }
 
 // The file's tile count, read outside the lock, for Undo and Invalidate.
 void TTdbPageManager::DropCached(int storageHdl, bool changedOnly) {
   RequireUnlocked(changedOnly ? "Undoing storage" : "Invalidating storage");
-  TdwFileSystem* fs = nullptr;
-  int fileHdl = -1;
-  std::string name;
-  int tileSize = 0;
-  {
-    TTdbPMGuard guard(*this);
-    TTdbStorage& storage = Storage(storageHdl);
-    fs = storage.FFileSystem;
-    fileHdl = storage.FFileHdl;
-    name = storage.FName;
-    tileSize = storage.FTileSize;
-  }
-  const int tileCount = TileCountOfFile(*fs, fileHdl, name, tileSize);
+  const TTdbStorageFile file = FileOf(storageHdl);
+  const int tileCount = TileCountOfFile(*file.Fs, file.Handle, file.Name, file.TileSize);
   TTdbPMGuard guard(*this);
   TTdbStorage& storage = Storage(storageHdl);
   ++storage.FGeneration;
@@ -456,62 +442,37 @@ void TTdbPageManager::InvalidateStorage(int storageHdl) { DropCached(storageHdl,
 
 void TTdbPageManager::UpdateStorageDir(int storageHdl) {
   RequireUnlocked("Updating storage");
-  TdwFileSystem* fs = nullptr;
-  int oldHdl = -1;
-  std::string name;
-  std::uint32_t mode = 0;
-  bool readOnly = true;
-  {
-    TTdbPMGuard guard(*this);
-    TTdbStorage& storage = Storage(storageHdl);
-    fs = storage.FFileSystem;
-    oldHdl = storage.FFileHdl;
-    name = storage.FName;
-    mode = storage.FOpenMode;
-    readOnly = storage.FReadOnly;
-  }
+  const TTdbStorageFile file = FileOf(storageHdl);
+  TdwFileSystem* fs = file.Fs;
   // What was flushed is made durable before the directory entry is brought up to date.
-  if (!readOnly) SyncFile(*fs, oldHdl, name);
+  if (!file.ReadOnly) SyncFile(*fs, file.Handle, file.Name);
   // Closed first and opened again with the mode it was opened with, so that a
   // read-only or exclusive storage keeps its access.
-  CloseFileHandle(*fs, oldHdl);
-  int newHdl = CallFileSystem(OpenContext(name), "Cannot open file",
-                              [&] { return fs->OpenFile(name, mode); });
+  CloseFileHandle(*fs, file.Handle);
+  int newHdl = CallFileSystem(OpenContext(file.Name), "Cannot open file",
+                              [&] { return fs->OpenFile(file.Name, file.Mode); });
   TTdbPMGuard guard(*this);
   TTdbStorage& storage = Storage(storageHdl);
   storage.FFileHdl = newHdl;
   if (!IsValidHandle(newHdl))
-    RaiseError<ETdbPMStorageAccessDenied>(OpenContext(name), fs->GetErrorMessage(fs->GetLastError()));
+    RaiseError<ETdbPMStorageAccessDenied>(OpenContext(file.Name),
+                                          fs->GetErrorMessage(fs->GetLastError()));
 }
 
 std::int64_t TTdbPageManager::ReadStorageDirect(int storageHdl, std::int64_t pos, void* data,
                                                 std::int64_t count) {
   RequireUnlocked("Reading storage");
-  TdwFileSystem* fs = nullptr;
-  int fileHdl = -1;
-  {
-    TTdbPMGuard guard(*this);
-    TTdbStorage& storage = Storage(storageHdl);
-    fs = storage.FFileSystem;
-    fileHdl = storage.FFileHdl;
-  }
+  const TTdbStorageFile file = FileOf(storageHdl);
   return CallFileSystem("Reading storage", "Cannot read from storage",
-                        [&] { return fs->FileRead(fileHdl, data, count, pos); });
+                        [&] { return file.Fs->FileRead(file.Handle, data, count, pos); });
 }
 
 std::int64_t TTdbPageManager::WriteStorageDirect(int storageHdl, std::int64_t pos,
                                                  const void* data, std::int64_t count) {
   RequireUnlocked("Writing storage");
-  TdwFileSystem* fs = nullptr;
-  int fileHdl = -1;
-  {
-    TTdbPMGuard guard(*this);
-    TTdbStorage& storage = Storage(storageHdl);
-    fs = storage.FFileSystem;
-    fileHdl = storage.FFileHdl;
-  }
+  const TTdbStorageFile file = FileOf(storageHdl);
   std::int64_t written = CallFileSystem("Writing storage", "Cannot write to storage",
-                                        [&] { return fs->FileWrite(fileHdl, data, count, pos); });
+                                        [&] { return file.Fs->FileWrite(file.Handle, data, count, pos); });
   if (written <= 0) return written;
   TTdbPMGuard guard(*this);
   TTdbStorage& storage = Storage(storageHdl);
