@@ -56,6 +56,7 @@ void TTdbClientStorage::SetName(const std::string& name) {
 }
 
 void TTdbClientStorage::AdoptPageSize() {
+  TTdbPMGuard guard(*FPageManager);
   TTdbStorage& storage = FPageManager->Storage(FStorageHdl);
   if (storage.FPageSize > 0) {
     FPageSize = storage.FPageSize;
