@@ -85,6 +85,26 @@ struct PhaseTimes {
   std::int64_t Checksum = 0;
 };
 
+// The table Reihen_Wo in a container of its own: made new, or opened again.
+struct EngineTable {
+  TdwCompoundFileIntf Container;
+  TTdbPageManager Pm;
+  TTdbHeapDataFile File;
+  TdwCryptor Cryptor;
+
+  static std::unique_ptr<TTdbClientStorage> OpenClient(TdwCompoundFileIntf& container, bool create,
+                                                       TTdbPageManager& pm) {
+    if (create) container.NewFile();
+    container.Open();
+    pm.RegisterClient(1, kDefaultClientCacheSizeKb);
+    auto client = std::make_unique<TTdbClientStorage>(pm, nullptr, 1, container);
+    client->SetName("Reihen_Wo.tdbt");
+    return client;
+  }
+  EngineTable(const std::string& path, bool create)
+      : Container(path), File(OpenClient(Container, create, Pm)) {}
+};
+
 PhaseTimes RunEngine(const BenchDir& dir, std::int32_t rows) {
   PhaseTimes t;
   const std::string path = dir.File("engine.tdb");
@@ -93,16 +113,9 @@ PhaseTimes RunEngine(const BenchDir& dir, std::int32_t rows) {
     defs.ColumnDefs.push_back(NewColumnDef(c.Name, GetDataType(c.Int32 ? ctInteger : ctSmallInt, true, 6)));
   defs.Capacity = 1000000;
   {
-    TdwCompoundFileIntf container(path);
-    container.NewFile();
-    container.Open();
-    TTdbPageManager pm;
-    pm.RegisterClient(1, kDefaultClientCacheSizeKb);
-    auto client = std::make_unique<TTdbClientStorage>(pm, nullptr, 1, container);
-    client->SetName("Reihen_Wo.tdbt");
-    TTdbHeapDataFile file(std::move(client));
-    TdwCryptor cryptor;
-    if (file.NewFile(6, cryptor, defs) != 0) throw std::runtime_error(file.LastErrorMessage());
+    EngineTable table(path, true);
+    TTdbHeapDataFile& file = table.File;
+    if (file.NewFile(6, table.Cryptor, defs) != 0) throw std::runtime_error(file.LastErrorMessage());
     std::vector<std::uint8_t> record(static_cast<std::size_t>(file.GetRecordSize()));
     auto start = Clock::now();
     for (std::int32_t r = 1; r <= rows; ++r) {
@@ -116,23 +129,17 @@ PhaseTimes RunEngine(const BenchDir& dir, std::int32_t rows) {
     // and the container file synced.
     if (file.Flush(true) != 0) throw std::runtime_error(file.LastErrorMessage());
     file.Close();
-    container.Close();
+    table.Container.Close();
     platform::OsFile os = platform::OsFile::Open(path, 0x42);
     os.Sync();
     t.Commit = Seconds(start);
   }
   {
     auto start = Clock::now();
-    TdwCompoundFileIntf container(path);
-    container.Open();
-    TTdbPageManager pm;
-    pm.RegisterClient(1, kDefaultClientCacheSizeKb);
-    auto client = std::make_unique<TTdbClientStorage>(pm, nullptr, 1, container);
-    client->SetName("Reihen_Wo.tdbt");
-    TTdbHeapDataFile file(std::move(client));
-    TdwCryptor cryptor;
+    EngineTable table(path, false);
+    TTdbHeapDataFile& file = table.File;
     TTdbTableDefs read;
-    if (file.Open(true, false, read, cryptor) != 0) throw std::runtime_error(file.LastErrorMessage());
+    if (file.Open(true, false, read, table.Cryptor) != 0) throw std::runtime_error(file.LastErrorMessage());
     std::vector<std::uint8_t> record(static_cast<std::size_t>(file.GetRecordSize()));
     for (std::int32_t r = file.GetFirstRecordNo(); r > 0; r = file.GetNextRecordNo(r)) {
       if (file.ReadRecord(r, record.data()) != 0) throw std::runtime_error(file.LastErrorMessage());
