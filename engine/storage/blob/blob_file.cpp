@@ -49,7 +49,7 @@ int TTdbBlobFile::ReadPrefix(std::int32_t blockIdx, std::int64_t limit,
   });
   if (badLength) {
     FDamaged = true;
-    return kBlobChainBroken;
+    return Fail(kBlobChainBroken);
   }
   return rc;
 }
@@ -88,7 +88,7 @@ std::int32_t TTdbBlobFile::ReadBlobType(std::int32_t blockIdx) {
 
 std::int32_t TTdbBlobFile::WriteStored(std::int32_t blockIdx,
                                        std::span<const std::uint8_t> stored) {
-  if (stored.size() > static_cast<std::size_t>(INT32_MAX)) return kBlobFileFull;
+  if (stored.size() > static_cast<std::size_t>(INT32_MAX)) return Fail(kBlobFileFull);
   auto size = static_cast<std::uint32_t>(stored.size());
   const std::uint8_t length[4] = {static_cast<std::uint8_t>(size),
                                   static_cast<std::uint8_t>(size >> 8),

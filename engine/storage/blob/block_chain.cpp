@@ -35,11 +35,11 @@ std::int32_t TTdbBlockedBinaryFile::TakeBlock(bool lastPiece, std::int32_t& next
 std::int32_t TTdbBlockedBinaryFile::WriteChain(std::int32_t oldFirst,
                                                std::span<const std::uint8_t> firstHeader,
                                                std::span<const std::uint8_t> data) {
-  if (FDamaged || !BlockSizeUsable()) return kBlobFileDamaged;
+  if (FDamaged || !BlockSizeUsable()) return Fail(kBlobFileDamaged);
   try {
     if (oldFirst > 0) {
       int freed = FreeChain(oldFirst);
-      if (freed < 0) return freed;
+      if (freed < 0) return Fail(freed);
     }
     if (data.empty()) return 0;
     // When a block cannot be had, the header returns to its state after the old chain
@@ -59,7 +59,7 @@ std::int32_t TTdbBlockedBinaryFile::WriteChain(std::int32_t oldFirst,
       if (block < 0) {
         FNextBlock = savedNext;
         FLastBlock = savedLast;
-        return block;
+        return Fail(block);
       }
       std::fill(FWorkBlock.begin(), FWorkBlock.end(), 0);
       SetNext(FWorkBlock.data(), next);
@@ -77,8 +77,8 @@ std::int32_t TTdbBlockedBinaryFile::WriteChain(std::int32_t oldFirst,
     }
     WriteHeader();
     return first;
-  } catch (const ETdbPageManager&) {
-    return kBlobWriteError;
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
@@ -107,11 +107,11 @@ int TTdbBlockedBinaryFile::FreeChain(std::int32_t first) {
 
 int TTdbBlockedBinaryFile::FreeBlocks(std::int32_t blockIdx) {
   if (blockIdx <= 0) return 0;
-  if (FDamaged) return kBlobFileDamaged;
+  if (FDamaged) return Fail(kBlobFileDamaged);
   try {
-    return FreeChain(blockIdx);
-  } catch (const ETdbPageManager&) {
-    return kBlobWriteError;
+    return Fail(FreeChain(blockIdx));
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
@@ -125,12 +125,12 @@ std::int32_t TTdbBlockedBinaryFile::CopyFrom(TTdbBlockedBinaryFile& source,
 }
 
 int TTdbBlockedBinaryFile::ReadBlockInfo(std::int32_t blockNo, TTdbBlockInfo& info) {
-  if (!BlockSizeUsable()) return kBlobFileDamaged;
-  if (blockNo < 1 || blockNo > FLastBlock) return kBlobChainBroken;
+  if (!BlockSizeUsable()) return Fail(kBlobFileDamaged);
+  if (blockNo < 1 || blockNo > FLastBlock) return Fail(kBlobChainBroken);
   try {
     ReadBlock(blockNo, FTempBlock.data());
-  } catch (const ETdbPageManager&) {
-    return kBlobReadError;
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
   }
   info.BlockNo = blockNo;
   info.NextBlock = NextOf(FTempBlock.data());
@@ -139,7 +139,11 @@ int TTdbBlockedBinaryFile::ReadBlockInfo(std::int32_t blockNo, TTdbBlockInfo& in
 
 int TTdbBlockedBinaryFile::CreateBlockList(std::vector<TTdbBlockInfo>& list) {
   list.clear();
-  list.reserve(static_cast<std::size_t>(std::max(FLastBlock, 0)));
+  // The header's last block is trusted only as far as the file holds blocks.
+  if (!BlockSizeUsable() || FLastBlock < 0 ||
+      (FLastBlock > 0 && FLastBlock >= FStorage->GetSize() / FBlockSize))
+    return Fail(kBlobFileDamaged);
+  list.reserve(static_cast<std::size_t>(FLastBlock));
   for (std::int32_t b = 1; b <= FLastBlock; ++b) {
     TTdbBlockInfo info;
     int rc = ReadBlockInfo(b, info);

@@ -99,9 +99,7 @@ void TTdbBlockedBinaryFile::NewFile() {
   }
 }
 
-void TTdbBlockedBinaryFile::Open(bool readOnly, bool exclusive) {
-  int tile = FStorage->FileSystem().GetPageSize();
-  if (TdwPageGeometry::IsValidPageSize(FBlockSize, tile)) FStorage->SetPageSize(FBlockSize);
+void TTdbBlockedBinaryFile::OpenAndReadHeader(bool readOnly, bool exclusive) {
   FStorage->Open(readOnly, exclusive);
   try {
     FPage = FStorage->CreatePageSite();
@@ -110,6 +108,12 @@ void TTdbBlockedBinaryFile::Open(bool readOnly, bool exclusive) {
     Close();
     throw;
   }
+}
+
+void TTdbBlockedBinaryFile::Open(bool readOnly, bool exclusive) {
+  int tile = FStorage->FileSystem().GetPageSize();
+  if (TdwPageGeometry::IsValidPageSize(FBlockSize, tile)) FStorage->SetPageSize(FBlockSize);
+  OpenAndReadHeader(readOnly, exclusive);
 }
 
 void TTdbBlockedBinaryFile::Close() {
@@ -134,9 +138,12 @@ void TTdbBlockedBinaryFile::ReadHeader() {
   FLastBlock = LoadInt32(header + 4);
   AdoptBlockSize(LoadInt32(header + 8));
   AllocateBuffers();
-  if (FDamaged) return;
-  std::int64_t blocks = FStorage->GetSize() / FBlockSize;
+  std::int64_t blocks = FStorage->GetSize() / std::max(FBlockSize, 1);
   if (FLastBlock < 0 || FLastBlock >= blocks || FNextBlock > blocks) FDamaged = true;
+  // A damaged file is still read, but only as far as it holds blocks: a last block
+  // beyond the file would let chains and lengths reach past it.
+  if (FLastBlock < 0) FLastBlock = 0;
+  if (FLastBlock >= blocks) FLastBlock = static_cast<std::int32_t>(std::max<std::int64_t>(blocks - 1, 0));
 }
 
 void TTdbBlockedBinaryFile::WriteHeader() {
@@ -145,6 +152,21 @@ void TTdbBlockedBinaryFile::WriteHeader() {
   StoreInt32(header + 4, FLastBlock);
   StoreInt32(header + 8, FBlockSize);
   WriteBytes(0, header, kHeaderSize);
+}
+
+int TTdbBlockedBinaryFile::Fail(int code) {
+  if (code >= 0) return code;
+  const std::string name = FStorage->GetName();
+  switch (-code) {
+    case 112:
+    case 113:
+    case 156:
+    case 2:
+    case 3:
+      return FLastError.Record(ETdbEngine(static_cast<std::int16_t>(-code), {Arg(name)}));
+    default:
+      return FLastError.Record(ETdbEngine(static_cast<std::int16_t>(-code)));
+  }
 }
 
 int TTdbBlockedBinaryFile::Empty() {
@@ -160,31 +182,48 @@ int TTdbBlockedBinaryFile::Empty() {
     int pageSize = FStorage->GetPageSize();
     FStorage->SetPageCount((FBlockSize + pageSize - 1) / pageSize);
     return 0;
-  } catch (const ETdbPageManager&) {
-    return kBlobWriteError;
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
-int TTdbBlockedBinaryFile::Flush() {
+int TTdbBlockedBinaryFile::Flush(bool durable) {
   try {
-    FStorage->Flush();
+    FStorage->Flush(durable);
     return 0;
-  } catch (const ETdbPageManager&) {
-    return kBlobWriteError;
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
-void TTdbBlockedBinaryFile::Undo() {
-  FStorage->Undo();
-  ReadHeader();
+int TTdbBlockedBinaryFile::Undo() {
+  try {
+    FStorage->Undo();
+    ReadHeader();
+    return 0;
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
+  }
 }
 
-void TTdbBlockedBinaryFile::Update() {
-  FStorage->Invalidate();
-  ReadHeader();
+int TTdbBlockedBinaryFile::Update() {
+  try {
+    FStorage->Invalidate();
+    ReadHeader();
+    return 0;
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
+  }
 }
 
-void TTdbBlockedBinaryFile::UpdateDir() { FStorage->UpdateDir(); }
+int TTdbBlockedBinaryFile::UpdateDir() {
+  try {
+    FStorage->UpdateDir();
+    return 0;
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
+  }
+}
 
 std::int64_t TTdbBlockedBinaryFile::GetFileSize() const { return FStorage->GetSize(); }
 

@@ -20,8 +20,18 @@
 // Values are written and read with result codes: a write returns the value's new first
 // block (0 for an empty value) or a negative engine error code; reads return 0 or a
 // negative code. Codes: -2 read failure, -3 write failure, -112 broken chain while
-// reading, -113 damaged file, -156 file full. A file found damaged can still be read;
-// writing to it is refused with -113.
+// reading, -113 damaged file, -130 the file is locked by someone else now, -156 file
+// full. Every failure of the page manager or the file system below becomes -2, -3 or
+// -130 (storage_errors.h), never an exception; the code, message (with the file name)
+// and cause of the last failure are kept (LastError). A file found damaged can still
+// be read; writing to it is refused with -113.
+//
+// Every value read from the file is checked before it is trusted: the header's counts
+// against the file's size, each next field against the last block, a chain's length
+// against the file (a cycle ends as a broken chain), a blob's stored length against
+// what the file's blocks can hold. NewFile and Open raise the page manager's
+// exceptions only (ETdbPageManager and subclasses), for the table layer to report
+// with the table's name.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -31,6 +41,7 @@
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/pages/client_storage.h"
 #include "engine/storage/pages/page_site.h"
+#include "engine/storage/pages/storage_errors.h"
 
 namespace tdb {
 
@@ -78,13 +89,14 @@ class TTdbBlockedBinaryFile {
   bool IsOpen() const;
   // Back to an empty file: header only, first free 1, last 0. Clears the damage mark.
   int Empty();
-  // Writes the changed blocks; returns 0 or -3.
-  int Flush();
-  // Drops unflushed changes and rereads the header.
-  void Undo();
+  // Writes the changed blocks (durable: also makes them durable); 0 or a negative code.
+  int Flush(bool durable = false);
+  // Drops unflushed changes and rereads the header; 0 or a negative code.
+  int Undo();
   // Another process changed the file: drops the cached blocks and rereads the header.
-  void Update();
-  void UpdateDir();
+  int Update();
+  // Makes the flushed writes durable and updates the directory entry.
+  int UpdateDir();
 
   // Block size of a file about to be made (blob files); memo files keep 256.
   void SetBlockSize(int blockSize);
@@ -98,6 +110,7 @@ class TTdbBlockedBinaryFile {
   std::int32_t GetFirstFreeBlock() const { return FNextBlock; }
   std::int32_t GetLastBlock() const { return FLastBlock; }
   TTdbClientStorage& Storage() { return *FStorage; }
+  const TTdbLastError& LastError() const { return FLastError; }
 
   // ---- Values -----------------------------------------------------------------------
   // Reads the value whose chain starts at blockIdx (0: empty) into s. Returns 0 or a
@@ -158,7 +171,17 @@ class TTdbBlockedBinaryFile {
   std::vector<std::uint8_t> FWorkBlock;
   std::vector<std::uint8_t> FTempBlock;
 
+  // Records a result code (with the file name where the message has one) and returns
+  // it; codes 0 and above pass unchanged.
+  int Fail(int code);
+  // Records a failure of the page manager or file system; returns -2, -3 or -130.
+  int FailStorage(const std::exception& cause, bool writing) {
+    return FLastError.RecordStorageFailure(cause, FStorage->GetName(), writing);
+  }
+
  private:
+  TTdbLastError FLastError;
+  void OpenAndReadHeader(bool readOnly, bool exclusive);
   void ReadHeader();
   void WriteHeader();
   void AdoptBlockSize(int storedSize);
@@ -173,21 +196,21 @@ class TTdbBlockedBinaryFile {
 
 template <typename Visit>
 int TTdbBlockedBinaryFile::WalkChain(std::int32_t first, Visit&& visit) {
-  if (!BlockSizeUsable()) return kBlobFileDamaged;
+  if (!BlockSizeUsable()) return Fail(kBlobFileDamaged);
   try {
     std::int32_t block = first;
     std::int64_t visited = 0;
     while (true) {
       if (!ValidLink(block) || ++visited > FLastBlock) {
         FDamaged = true;
-        return kBlobChainBroken;
+        return Fail(kBlobChainBroken);
       }
       ReadBlock(block, FTempBlock.data());
       if (!visit(FTempBlock.data())) return 0;
       block = NextOf(FTempBlock.data());
     }
-  } catch (const ETdbPageManager&) {
-    return kBlobReadError;
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
   }
 }
 

@@ -10,6 +10,8 @@ namespace tdb {
 int TTdbMemoFile::Check(std::vector<TTdbMemoDefect>& defects) {
   defects.clear();
   std::vector<TTdbBlockInfo> list;
+  // The block list checks the header's last block against the file first, so the
+  // marks below are sized by the file.
   int rc = CreateBlockList(list);
   if (rc < 0) return rc;
   const std::int32_t last = FLastBlock;

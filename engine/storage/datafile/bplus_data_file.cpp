@@ -56,29 +56,39 @@ void TTdbBPlusDataFile::ReadNextIdFromHeader() {
   FNextRecordId = ReadInt32At(kBPlusNextRecordIdPosition);
 }
 
-void TTdbBPlusDataFile::Undo() {
+std::int16_t TTdbBPlusDataFile::Undo() {
   ForgetCursor();
   try {
-    if (FTree) FTree->Undo();
-    else TTdbDataFile::Undo();
+    if (FTree) {
+      FTree->Undo();
+    } else {
+      std::int16_t rc = TTdbDataFile::Undo();
+      if (rc < 0) return rc;
+    }
     ReadNextIdFromHeader();
+    return 0;
   } catch (const ETdbEngine&) {
-    Fail(2, {Arg(GetFileName())});
-  } catch (const ETdbPageManager&) {
-    Fail(2, {Arg(GetFileName())});
+    return Fail(2, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
   }
 }
 
-void TTdbBPlusDataFile::Invalidate() {
+std::int16_t TTdbBPlusDataFile::Invalidate() {
   ForgetCursor();
   try {
-    if (FTree) FTree->Update();
-    else TTdbDataFile::Invalidate();
+    if (FTree) {
+      FTree->Update();
+    } else {
+      std::int16_t rc = TTdbDataFile::Invalidate();
+      if (rc < 0) return rc;
+    }
     ReadNextIdFromHeader();
+    return 0;
   } catch (const ETdbEngine&) {
-    Fail(2, {Arg(GetFileName())});
-  } catch (const ETdbPageManager&) {
-    Fail(2, {Arg(GetFileName())});
+    return Fail(2, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
   }
 }
 
@@ -87,8 +97,10 @@ std::int16_t TTdbBPlusDataFile::Clear() {
   try {
     FTree->Clear();
     return 0;
-  } catch (const ETdbPageManager&) {
-    return Fail(3, {Arg(GetFileName())});
+  } catch (const ETdbEngine& e) {
+    return Fail(e);
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
@@ -97,8 +109,8 @@ std::int16_t TTdbBPlusDataFile::Truncate() {
   try {
     FStorage->SetPageCount(FTree->GetPageCount());
     return 0;
-  } catch (const ETdbPageManager&) {
-    return Fail(3, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
@@ -171,8 +183,8 @@ std::int16_t TTdbBPlusDataFile::ReadRecord(std::int32_t recNo, std::uint8_t* buf
     if (!Locate(recNo, item)) RaiseDamaged(GetFileName(), "record " + std::to_string(recNo));
   } catch (const ETdbEngine& e) {
     return Fail(e);
-  } catch (const ETdbPageManager&) {
-    return Fail(2, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
   }
   std::copy(item.begin(), item.end(), buffer);
   DecryptPayload(buffer);
@@ -202,8 +214,8 @@ std::int16_t TTdbBPlusDataFile::WriteRecord(std::int32_t recNo, const std::uint8
     return 0;
   } catch (const ETdbEngine& e) {
     return Fail(e);
-  } catch (const ETdbPageManager&) {
-    return Fail(3, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
@@ -229,9 +241,9 @@ std::int32_t TTdbBPlusDataFile::InsertRecord(const std::uint8_t* buffer) {
   } catch (const ETdbEngine& e) {
     ForgetCursor();
     return Fail(e);
-  } catch (const ETdbPageManager&) {
+  } catch (const Exception& e) {
     ForgetCursor();
-    return Fail(3, {Arg(GetFileName())});
+    return FailStorage(e, true);
   }
 }
 
@@ -252,9 +264,9 @@ std::int16_t TTdbBPlusDataFile::DeleteRecord(std::int32_t recNo) {
   } catch (const ETdbEngine& e) {
     ForgetCursor();
     return Fail(e);
-  } catch (const ETdbPageManager&) {
+  } catch (const Exception& e) {
     ForgetCursor();
-    return Fail(3, {Arg(GetFileName())});
+    return FailStorage(e, true);
   }
 }
 

@@ -72,8 +72,8 @@ class TTdbBPlusDataFile : public TTdbDataFile {
   void Close() override;
   std::int16_t Clear() override;
   std::int16_t Truncate() override;
-  void Undo() override;
-  void Invalidate() override;
+  std::int16_t Undo() override;
+  std::int16_t Invalidate() override;
   bool CanAppend() const override { return GetRecordCount() < INT32_MAX; }
   std::int32_t GetFirstRecordNo() override;
   std::int32_t GetNextRecordNo(std::int32_t recNo) override;

@@ -68,8 +68,8 @@ std::int16_t TTdbBPlusDataFile::NewFile(int level, TdwCryptor& cryptor, TTdbTabl
     }
   } catch (const ETdbEngine& e) {
     rc = Fail(e);
-  } catch (const ETdbPageManager&) {
-    rc = Fail(3, {Arg(name)});
+  } catch (const Exception& e) {
+    rc = FailStorage(e, true);
   }
   if (rc < 0) AbandonNewFile();
   return rc;

@@ -18,29 +18,45 @@ bool TTdbDataFile::GetIsOpen() const { return FStorage->IsOpen(); }
 
 void TTdbDataFile::Close() {
   FPage.reset();
+  FHeaderPage.reset();
   if (FStorage && FStorage->IsOpen()) FStorage->Close();
 }
 
-std::int16_t TTdbDataFile::Fail(const ETdbEngine& error) {
-  FLastErrorMessage = error.Message();
-  FLastErrorCode = error.ErrorCode();
-  return static_cast<std::int16_t>(-error.ErrorCode());
-}
-
-std::int16_t TTdbDataFile::Flush() {
+std::int16_t TTdbDataFile::Flush(bool durable) {
   try {
-    FStorage->Flush();
+    FStorage->Flush(durable);
     return 0;
-  } catch (const ETdbPageManager&) {
-    return Fail(3, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
-void TTdbDataFile::Undo() { FStorage->Undo(); }
+std::int16_t TTdbDataFile::Undo() {
+  try {
+    FStorage->Undo();
+    return 0;
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
+  }
+}
 
-void TTdbDataFile::Invalidate() { FStorage->Invalidate(); }
+std::int16_t TTdbDataFile::Invalidate() {
+  try {
+    FStorage->Invalidate();
+    return 0;
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
+  }
+}
 
-void TTdbDataFile::UpdateDir() { FStorage->UpdateDir(); }
+std::int16_t TTdbDataFile::UpdateDir() {
+  try {
+    FStorage->UpdateDir();
+    return 0;
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
+  }
+}
 
 TdwFileSystem& TTdbDataFile::GetFileSystem() const { return FStorage->FileSystem(); }
 
@@ -50,8 +66,8 @@ std::int16_t TTdbDataFile::ReadIndexNames() {
   std::vector<std::uint8_t> area(kIndexNamesAreaSize);
   try {
     ReadBytes(GetIndexNamesPosition(), area.data(), kIndexNamesAreaSize);
-  } catch (const ETdbPageManager&) {
-    return Fail(2, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
   }
   auto count = static_cast<std::int16_t>(le::LoadSigned(area.data(), 2));
   if (count < 0 || count > kMaxIndexNames) return Fail(134);
@@ -84,8 +100,8 @@ std::int16_t TTdbDataFile::WriteIndexNames() {
   try {
     WriteBytes(GetIndexNamesPosition(), area.data(), kIndexNamesAreaSize);
     return 0;
-  } catch (const ETdbPageManager&) {
-    return Fail(3, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
@@ -115,22 +131,36 @@ void TTdbDataFile::WriteInt32At(std::int64_t pos, std::int32_t value) {
   WriteBytes(pos, b, 4);
 }
 
+std::int32_t TTdbDataFile::ReadHeaderInt32(std::int64_t pos) {
+  if (!FHeaderPage) FHeaderPage = FStorage->CreatePageSite();
+  std::uint8_t b[4];
+  FHeaderPage->ReadAt(pos, b, 4);
+  return static_cast<std::int32_t>(le::LoadSigned(b, 4));
+}
+
+void TTdbDataFile::WriteHeaderInt32(std::int64_t pos, std::int32_t value) {
+  if (!FHeaderPage) FHeaderPage = FStorage->CreatePageSite();
+  std::uint8_t b[4];
+  le::Store(b, static_cast<std::uint32_t>(value), 4);
+  FHeaderPage->WriteAt(pos, b, 4);
+}
+
 std::int32_t TTdbDataFile::ReadNextRecordId() {
   try {
-    FNextRecordId = ReadInt32At(GetNextRecordIdPosition());
+    FNextRecordId = ReadHeaderInt32(GetNextRecordIdPosition());
     return FNextRecordId;
-  } catch (const ETdbPageManager&) {
-    return Fail(2, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
   }
 }
 
 std::int16_t TTdbDataFile::WriteNextRecordId(std::int32_t recordId) {
   try {
-    WriteInt32At(GetNextRecordIdPosition(), recordId);
+    WriteHeaderInt32(GetNextRecordIdPosition(), recordId);
     FNextRecordId = recordId;
     return 0;
-  } catch (const ETdbPageManager&) {
-    return Fail(3, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 

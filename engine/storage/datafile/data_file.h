@@ -10,11 +10,14 @@
 //
 // Results are 16-bit engine result codes: 0 or positive for success, a negated engine
 // error number for failure (-2 read, -3 write, -19 no such record, -38 wrong password,
-// -72 file exists, -117 not available at this level, -124 not a data file, -134 level
-// not supported or damaged definitions, -186 encryption cannot be initialised). The
-// message of the last failure (with the file name) is kept for the table layer.
-// Failures to open or create the storage itself (missing file, access denied) are
-// raised as the page manager's exceptions, so that the table layer can tell them apart.
+// -72 file exists, -117 not available at this level, -124 not a data file, -130 the
+// file is locked by someone else now, -134 level not supported, damaged definitions
+// or a damaged header, -186 encryption cannot be initialised). Every failure of the
+// page manager or the file system below is one of -2, -3 or -130 (storage_errors.h),
+// never an exception; the code, message (with the file name) and cause of the last
+// failure are kept for the table layer (LastError). Only the failures to open or
+// create the storage itself (missing file, access denied) are raised as the page
+// manager's exceptions, so that the table layer can tell them apart.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +28,7 @@
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/pages/client_storage.h"
 #include "engine/storage/pages/page_site.h"
+#include "engine/storage/pages/storage_errors.h"
 
 namespace tdb {
 
@@ -70,10 +74,15 @@ class TTdbDataFile {
   virtual void Close();
   virtual std::int16_t Clear() = 0;
   virtual std::int16_t Truncate() = 0;
-  virtual std::int16_t Flush();
-  virtual void Undo();
-  virtual void Invalidate();
-  virtual void UpdateDir();
+  // Writes the file's changes; with durable set (a secure flush) they are also made
+  // durable on the medium.
+  virtual std::int16_t Flush(bool durable = false);
+  // Drops the changes not flushed and rereads the header's counts.
+  virtual std::int16_t Undo();
+  // Drops the cached pages (another process wrote) and rereads the header's counts.
+  virtual std::int16_t Invalidate();
+  // Makes the flushed writes durable and brings the directory entry up to date.
+  virtual std::int16_t UpdateDir();
   virtual bool CanAppend() const = 0;
   virtual std::int32_t GetFirstRecordNo() = 0;
   virtual std::int32_t GetNextRecordNo(std::int32_t recNo) = 0;
@@ -108,8 +117,9 @@ class TTdbDataFile {
   std::vector<std::u16string>& IndexNames() { return FIndexNames; }
   const std::string& GetFileName() const { return FStorage->GetName(); }
   // The message and code of the last failure (code 0: none).
-  const std::string& LastErrorMessage() const { return FLastErrorMessage; }
-  std::int16_t LastErrorCode() const { return FLastErrorCode; }
+  const std::string& LastErrorMessage() const { return FLastError.Message(); }
+  std::int16_t LastErrorCode() const { return FLastError.Code(); }
+  const TTdbLastError& LastError() const { return FLastError; }
   TTdbClientStorage& Storage() { return *FStorage; }
 
  protected:
@@ -137,18 +147,27 @@ class TTdbDataFile {
   std::u16string OwnTableName() const;
 
   // Records the failure and returns its code negated.
-  std::int16_t Fail(const ETdbEngine& error);
+  std::int16_t Fail(const ETdbEngine& error) { return FLastError.Record(error); }
   std::int16_t Fail(std::int16_t code, const FormatArgs& args = {}) {
     return Fail(ETdbEngine(code, args));
+  }
+  // Records a failure of the page manager or file system while reading or writing.
+  std::int16_t FailStorage(const std::exception& cause, bool writing) {
+    return FLastError.RecordStorageFailure(cause, GetFileName(), writing);
   }
   // Bytes at file positions through the page site; a page-manager failure is raised.
   void ReadBytes(std::int64_t pos, void* dest, int count);
   void WriteBytes(std::int64_t pos, const void* src, int count);
   std::int32_t ReadInt32At(std::int64_t pos);
   void WriteInt32At(std::int64_t pos, std::int32_t value);
+  // The same for header fields, through a page site of its own that stays on the
+  // header's page, so that updating a count does not move the record site away.
+  std::int32_t ReadHeaderInt32(std::int64_t pos);
+  void WriteHeaderInt32(std::int64_t pos, std::int32_t value);
 
   std::unique_ptr<TTdbClientStorage> FStorage;
   std::unique_ptr<TTdbStoragePageSite> FPage;
+  std::unique_ptr<TTdbStoragePageSite> FHeaderPage;
   int FLevel = -1;
   TdwCryptor* FCryptor = nullptr;
   std::vector<std::u16string> FIndexNames;
@@ -157,8 +176,7 @@ class TTdbDataFile {
   std::int32_t FRecordIdPosition = -1;
 
  private:
-  std::string FLastErrorMessage;
-  std::int16_t FLastErrorCode = 0;
+  TTdbLastError FLastError;
 };
 
 }  // namespace tdb

@@ -3,6 +3,7 @@
 #include "engine/storage/datafile/bplus_data_file.h"
 #include "engine/storage/datafile/heap_data_file.h"
 #include "engine/storage/pages/page_site.h"
+#include "engine/storage/pages/page_manager.h"
 
 namespace tdb {
 
@@ -44,9 +45,10 @@ TTdbOpenedDataFile OpenDataFile(std::unique_ptr<TTdbClientStorage> storage, bool
       site->LoadPage(0);
       magic = static_cast<std::uint32_t>(site->ReadInt32(0));
     }
-  } catch (const ETdbPageManager&) {
+  } catch (const Exception& e) {
     storage->Close();
-    return Failure(2, {Arg(name)});
+    ETdbEngine error = StorageFailure(e, name, false);
+    return {nullptr, static_cast<std::int16_t>(-error.ErrorCode()), error.Message()};
   }
   switch (DataFileKindOfMagic(magic)) {
     case TTdbDataFileKind::Heap: {

@@ -7,6 +7,7 @@
 #include "engine/storage/datafile/data_file.h"
 #include "engine/storage/datafile/definition_area.h"
 #include "engine/storage/fs/file_system.h"
+#include "engine/storage/pages/page_manager.h"
 #include "engine/storage/types/little_endian.h"
 #include "engine/storage/types/win1252.h"
 
@@ -48,10 +49,10 @@ std::int16_t TTdbDataFile::CreateStorage(int pageSize) {
     FStorage->SetPageSize(pageSize);
     FStorage->NewStorage();
     return 0;
-  } catch (const ETdbPageManager&) {
+  } catch (const Exception& e) {
     if (FStorage->IsOpen()) FStorage->Close();
     GetFileSystem().DeleteFile(GetFileName());
-    return Fail(3, {Arg(GetFileName())});
+    return FailStorage(e, true);
   }
 }
 
@@ -79,8 +80,10 @@ std::int64_t TTdbDataFile::WriteNewHeader(const TTdbDataFileLayout& layout,
 void TTdbDataFile::AbandonNewFile() {
   try {
     FStorage->Undo();
-  } catch (const ETdbPageManager&) {
-    // The file is deleted below; what it held no longer matters.
+  } catch (const Exception& e) {
+    // The file is deleted below; what it held no longer matters. The failure that
+    // made the file be abandoned is the one recorded.
+    FStorage->PageManager().Log(3, e.Message());
   }
   Close();
   GetFileSystem().DeleteFile(GetFileName());
@@ -98,8 +101,8 @@ std::int16_t TTdbDataFile::Open(bool readOnly, bool exclusive, TTdbTableDefs& de
     rc = OpenChecked(defs, cryptor);
   } catch (const ETdbEngine& e) {
     rc = Fail(e);
-  } catch (const ETdbPageManager&) {
-    rc = Fail(2, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    rc = FailStorage(e, false);
   }
   if (rc < 0) Close();
   return rc;

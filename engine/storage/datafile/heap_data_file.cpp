@@ -14,55 +14,83 @@ std::int64_t TTdbHeapDataFile::GetStorageSize() const {
 }
 
 void TTdbHeapDataFile::FitPageCount() {
-  const std::int64_t pageSize = FStorage->GetPageSize();
-  FStorage->SetPageCount(static_cast<int>((GetStorageSize() + pageSize - 1) / pageSize));
+  const std::int64_t pageSize = kDataFilePageSize;
+  const std::int64_t pages = (GetStorageSize() + pageSize - 1) / pageSize;
+  // Appending changes the page count only once per page; the storage need not hear of
+  // the others.
+  if (pages == FPageCountSet) return;
+  FStorage->SetPageCount(static_cast<int>(pages));
+  FPageCountSet = pages;
 }
 
 void TTdbHeapDataFile::StoreRecordCount(std::int32_t count) {
-  WriteInt32At(kHeapRecordCountPosition, count);
+  WriteHeaderInt32(kHeapRecordCountPosition, count);
   FRecordCount = count;
   FitPageCount();
 }
 
-void TTdbHeapDataFile::ReadHeaderCounts() {
-  std::int32_t count = ReadInt32At(kHeapRecordCountPosition);
-  FRecordCount = count < 0 ? 0 : count;
-  FNextRecordId = ReadInt32At(kHeapNextRecordIdPosition);
+std::int32_t TTdbHeapDataFile::RecordsInFile() const {
+  if (FRecordSize <= 0) return 0;
+  const std::int64_t room = FStorage->GetSize() - FRecordsPosition;
+  if (room <= 0) return 0;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(room / FRecordSize, INT32_MAX));
 }
 
-void TTdbHeapDataFile::Undo() {
-  TTdbDataFile::Undo();
+std::int16_t TTdbHeapDataFile::ReadHeaderCounts() {
+  FPageCountSet = -1;
+  const std::int32_t count = ReadHeaderInt32(kHeapRecordCountPosition);
+  FNextRecordId = ReadHeaderInt32(kHeapNextRecordIdPosition);
+  const std::int32_t inFile = RecordsInFile();
+  if (count < 0 || count > inFile) {
+    // Another writer (or damage) left a count the file cannot back: read what the
+    // file holds, change nothing.
+    FDamaged = true;
+    FRecordCount = count < 0 ? 0 : inFile;
+    return Fail(134);
+  }
+  FDamaged = false;
+  FRecordCount = count;
+  return 0;
+}
+
+std::int16_t TTdbHeapDataFile::Undo() {
+  std::int16_t rc = TTdbDataFile::Undo();
+  if (rc < 0) return rc;
   try {
-    ReadHeaderCounts();
-  } catch (const ETdbPageManager&) {
-    Fail(2, {Arg(GetFileName())});
+    return ReadHeaderCounts();
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
   }
 }
 
-void TTdbHeapDataFile::Invalidate() {
-  TTdbDataFile::Invalidate();
+std::int16_t TTdbHeapDataFile::Invalidate() {
+  std::int16_t rc = TTdbDataFile::Invalidate();
+  if (rc < 0) return rc;
   try {
-    ReadHeaderCounts();
-  } catch (const ETdbPageManager&) {
-    Fail(2, {Arg(GetFileName())});
+    return ReadHeaderCounts();
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
   }
 }
 
 std::int16_t TTdbHeapDataFile::Clear() {
+  if (FDamaged) return Fail(134);
   try {
     StoreRecordCount(0);
     return 0;
-  } catch (const ETdbPageManager&) {
-    return Fail(3, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
 std::int16_t TTdbHeapDataFile::Truncate() {
+  if (FDamaged) return Fail(134);
   try {
+    FPageCountSet = -1;
     FitPageCount();
     return 0;
-  } catch (const ETdbPageManager&) {
-    return Fail(3, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
@@ -86,50 +114,54 @@ std::int16_t TTdbHeapDataFile::ReadRecord(std::int32_t recNo, std::uint8_t* buff
   if (recNo < 1 || recNo > FRecordCount) return kResultEndOfFile;
   try {
     ReadBytes(RecordPosition(recNo), buffer, FRecordSize);
-  } catch (const ETdbPageManager&) {
-    return Fail(2, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
   }
   if (FCryptor != nullptr && FCryptor->EncryptsData())
     FCryptor->Encryption().DecryptBlock(buffer, FRecordSize);
   return 0;
 }
 
+const std::uint8_t* TTdbHeapDataFile::StoredForm(const std::uint8_t* buffer) {
+  if (FCryptor == nullptr || !FCryptor->EncryptsData()) return buffer;
+  FWriteBuffer.assign(buffer, buffer + FRecordSize);
+  FCryptor->Encryption().EncryptBlock(FWriteBuffer.data(), FRecordSize);
+  return FWriteBuffer.data();
+}
+
 // Slots past the count are refused as well: a record written there would be lost.
 std::int16_t TTdbHeapDataFile::WriteRecord(std::int32_t recNo, const std::uint8_t* buffer) {
+  if (FDamaged) return Fail(134);
   if (recNo < 1 || recNo > FRecordCount) return Fail(3, {Arg(GetFileName())});
-  std::vector<std::uint8_t> copy(buffer, buffer + FRecordSize);
-  if (FCryptor != nullptr && FCryptor->EncryptsData())
-    FCryptor->Encryption().EncryptBlock(copy.data(), FRecordSize);
   try {
-    WriteBytes(RecordPosition(recNo), copy.data(), FRecordSize);
+    WriteBytes(RecordPosition(recNo), StoredForm(buffer), FRecordSize);
     return 0;
-  } catch (const ETdbPageManager&) {
-    return Fail(3, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
 std::int32_t TTdbHeapDataFile::InsertRecord(const std::uint8_t* buffer) {
+  if (FDamaged) return Fail(134);
   if (!CanAppend()) return Fail(156, {Arg(GetFileName())});
   std::int32_t recNo = FRecordCount + 1;
-  std::vector<std::uint8_t> copy(buffer, buffer + FRecordSize);
-  if (FCryptor != nullptr && FCryptor->EncryptsData())
-    FCryptor->Encryption().EncryptBlock(copy.data(), FRecordSize);
   try {
-    WriteBytes(RecordPosition(recNo), copy.data(), FRecordSize);
+    WriteBytes(RecordPosition(recNo), StoredForm(buffer), FRecordSize);
     StoreRecordCount(recNo);
     return recNo;
-  } catch (const ETdbPageManager&) {
-    return Fail(3, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 
 std::int16_t TTdbHeapDataFile::DeleteRecord(std::int32_t recNo) {
+  if (FDamaged) return Fail(134);
   if (recNo < 1 || recNo > FRecordCount) return kResultEndOfFile;
   try {
     StoreRecordCount(FRecordCount - 1);
     return 0;
-  } catch (const ETdbPageManager&) {
-    return Fail(3, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    return FailStorage(e, true);
   }
 }
 

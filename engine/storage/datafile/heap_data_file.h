@@ -25,6 +25,12 @@
 // Record n (from 1) lies at 4529 + L + (n - 1) * record size. After every change the
 // file's pages cover exactly the records of the count (rounded up to 4096 bytes).
 //
+// The record count is checked against the file whenever it is read (open, Undo,
+// Invalidate): a negative count, or one that promises more records than the file
+// holds, gives -134 and marks the file damaged; a damaged file still reads the
+// records the file holds, but refuses every change with -134 until a later
+// Invalidate or Undo finds a sound count. So a bad count never makes the file grow.
+//
 // Deleting (DeleteRecord) only lowers the count: the table moves the last record into
 // the slot being deleted first (MoveLastRecordInto in record_move.h).
 #include "engine/storage/datafile/data_file.h"
@@ -55,8 +61,8 @@ class TTdbHeapDataFile : public TTdbDataFile {
   std::int16_t NewFile(int level, TdwCryptor& cryptor, TTdbTableDefs& defs) override;
   std::int16_t Clear() override;
   std::int16_t Truncate() override;
-  void Undo() override;
-  void Invalidate() override;
+  std::int16_t Undo() override;
+  std::int16_t Invalidate() override;
   bool CanAppend() const override { return FRecordCount < INT32_MAX; }
   std::int32_t GetFirstRecordNo() override;
   std::int32_t GetNextRecordNo(std::int32_t recNo) override;
@@ -69,6 +75,8 @@ class TTdbHeapDataFile : public TTdbDataFile {
 
   // Where the records begin (4529 + L).
   std::int64_t GetRecordsPosition() const { return FRecordsPosition; }
+  // The header's record count did not fit the file (see above).
+  bool IsDamaged() const { return FDamaged; }
 
  private:
   std::int64_t RecordPosition(std::int32_t recNo) const {
@@ -77,11 +85,21 @@ class TTdbHeapDataFile : public TTdbDataFile {
   // Writes the count into the header and fits the file's pages to it.
   void StoreRecordCount(std::int32_t count);
   void FitPageCount();
-  void ReadHeaderCounts();
+  // Rereads the record count and next record id after Undo or Invalidate and checks
+  // the count against the file (-134 and damaged when it does not fit).
+  std::int16_t ReadHeaderCounts();
+  // The records the file holds at its present size.
+  std::int32_t RecordsInFile() const;
+  // The record's bytes as they go to the file: the caller's buffer itself, or an
+  // encrypted copy in FWriteBuffer.
+  const std::uint8_t* StoredForm(const std::uint8_t* buffer);
   std::int16_t OpenChecked(TTdbTableDefs& defs, TdwCryptor& cryptor) override;
 
   std::int32_t FRecordCount = 0;
   std::int64_t FRecordsPosition = 0;
+  bool FDamaged = false;
+  std::int64_t FPageCountSet = -1;  // the page count last set, -1 when unknown
+  std::vector<std::uint8_t> FWriteBuffer;
 };
 
 }  // namespace tdb

@@ -49,8 +49,8 @@ std::int16_t TTdbHeapDataFile::NewFile(int level, TdwCryptor& cryptor, TTdbTable
     }
   } catch (const ETdbEngine& e) {
     rc = Fail(e);
-  } catch (const ETdbPageManager&) {
-    rc = Fail(3, {Arg(GetFileName())});
+  } catch (const Exception& e) {
+    rc = FailStorage(e, true);
   }
   if (rc < 0) AbandonNewFile();
   return rc;
@@ -72,6 +72,8 @@ std::int16_t TTdbHeapDataFile::OpenChecked(TTdbTableDefs& defs, TdwCryptor& cryp
   FRecordSize = header.RecordSize;
   FRecordsPosition = header.DefinitionsEnd;
   FRecordCount = count;
+  FDamaged = false;
+  FPageCountSet = -1;
   FNextRecordId = header.NextRecordId;
   const TTdbRecordIdColumnDef* rid = header.Defs.RecordIdColumn();
   FRecordIdPosition = rid ? rid->Position : -1;

@@ -13,6 +13,9 @@ namespace {
 // columns), so a bad number cannot make the blob list huge.
 constexpr std::int32_t kMaxBlobColumn = 4096;
 constexpr int kActionFixedSize = 5;  // kind + record number
+// How far from the end a torn action's start is looked for (a torn blob action may be
+// long); a log whose last action is torn beyond this counts as damaged.
+constexpr std::int64_t kMaxTornScan = 64 * 1024 * 1024;
 
 void AppendInt32(std::vector<std::uint8_t>& out, std::int32_t value) {
   const auto v = static_cast<std::uint32_t>(value);
@@ -55,7 +58,8 @@ std::int16_t TTdbRedoLog::NewFile() {
   const std::int16_t written = FLogFile.WriteNBytes(0, kRedoLogHeaderSize, header.data(), false);
   if (written != 0) return written;
   FPosition = kRedoLogHeaderSize;
-  return 0;
+  FTornBytes = 0;
+  return FLogFile.Sync();
 }
 
 std::int16_t TTdbRedoLog::Open() {
@@ -70,7 +74,22 @@ std::int16_t TTdbRedoLog::Open() {
   }
   const std::int64_t size = FLogFile.Size();
   if (size < 0) return static_cast<std::int16_t>(size);
+  FTornBytes = 0;
+  if (size <= kRedoLogHeaderSize) {
+    // A crash while the header was written: no action can have been logged.
+    FPosition = kRedoLogHeaderSize;
+    FTornBytes = kRedoLogHeaderSize - size;
+    return 0;
+  }
   FPosition = size;
+  if (!ChainIntact(size)) {
+    const std::int64_t end = IntactEndBeforeTornAction(size);
+    if (end > 0) {
+      FPosition = end;
+      FTornBytes = size - end;
+    }
+    // Otherwise the log is damaged inside: ReadPriorAction reports it.
+  }
   return 0;
 }
 
@@ -79,6 +98,88 @@ std::int16_t TTdbRedoLog::Append(const std::vector<std::uint8_t>& action) {
       FLogFile.WriteNBytes(FPosition, static_cast<std::int32_t>(action.size()), action.data(), false);
   if (rc == 0) FPosition += static_cast<std::int64_t>(action.size());
   return rc;
+}
+
+std::int16_t TTdbRedoLog::Sync() { return FLogFile.Sync(); }
+
+// One action ending at `end`, checked as far as its fixed fields go: its start, kind,
+// number and payload size. False for anything a writer cannot have written.
+bool TTdbRedoLog::ActionEndingAt(std::int64_t end, std::int64_t& start, std::uint8_t& kind) {
+  std::array<std::uint8_t, 4> back{};
+  if (end - 4 < kRedoLogHeaderSize) return false;
+  if (FLogFile.ReadNBytes(end - 4, 4, back.data(), false) != 0) return false;
+  const std::int32_t length = GetInt32(back.data());
+  start = end - 4 - static_cast<std::int64_t>(length);
+  if (length < kActionFixedSize || start < kRedoLogHeaderSize) return false;
+  std::array<std::uint8_t, kActionFixedSize> fixed{};
+  if (FLogFile.ReadNBytes(start, kActionFixedSize, fixed.data(), false) != 0) return false;
+  kind = fixed[0];
+  const std::int32_t number = GetInt32(&fixed[1]);
+  const std::int32_t payload = length - kActionFixedSize;
+  switch (kind) {
+    case takInsert: return payload == 0;
+    case takUpdate:
+    case takDelete: return payload == FRecordSize;
+    case takBlob: return number >= 1 && number <= kMaxBlobColumn;
+    case takWideMemo: return number >= 1 && number <= kMaxBlobColumn && payload % 2 == 0;
+    default: return false;
+  }
+}
+
+// Whether the actions from the header to `end` are all whole: a backward walk from
+// `end` reaches the header, and no blob action lacks its record action.
+bool TTdbRedoLog::ChainIntact(std::int64_t end) {
+  bool blobPending = false;
+  while (end > kRedoLogHeaderSize) {
+    std::int64_t start = 0;
+    std::uint8_t kind = 0;
+    if (!ActionEndingAt(end, start, kind)) return false;
+    blobPending = kind == takBlob || kind == takWideMemo;
+    end = start;
+  }
+  return end == kRedoLogHeaderSize && !blobPending;
+}
+
+// A crash while an action was appended leaves it torn: the file ends inside it. The
+// end of the whole actions before it is the last position E such that the actions up
+// to E are intact and the bytes from E on are the beginning of one action that is not
+// complete (a known kind, shorter than that kind's action, not ending in its own back
+// length). Returns E, or 0 when no such position exists (the log is damaged inside).
+std::int64_t TTdbRedoLog::IntactEndBeforeTornAction(std::int64_t size) {
+  const std::int64_t windowStart =
+      std::max<std::int64_t>(kRedoLogHeaderSize, size - kMaxTornScan);
+  std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - windowStart));
+  if (FLogFile.ReadNBytes(windowStart, static_cast<std::int32_t>(tail.size()), tail.data(),
+                          false) != 0)
+    return 0;
+  const std::int64_t recordAction = kActionFixedSize + static_cast<std::int64_t>(FRecordSize) + 4;
+  for (std::int64_t e = size - 1; e >= windowStart; --e) {
+    const std::uint8_t kind = tail[static_cast<std::size_t>(e - windowStart)];
+    const std::int64_t torn = size - e;
+    switch (kind) {
+      case takInsert:
+        if (torn >= kActionFixedSize + 4) continue;
+        break;
+      case takUpdate:
+      case takDelete:
+        if (torn >= recordAction) continue;
+        break;
+      case takBlob:
+      case takWideMemo:
+        // Blob actions follow their record action, never the header.
+        if (e == kRedoLogHeaderSize) continue;
+        break;
+      default:
+        continue;
+    }
+    // A tail that is a whole action by its own back length is no torn one.
+    if (torn >= kActionFixedSize + 4) {
+      const std::size_t at = static_cast<std::size_t>(size - 4 - windowStart);
+      if (GetInt32(&tail[at]) == torn - 4) continue;
+    }
+    if (ChainIntact(e)) return e;
+  }
+  return 0;
 }
 
 std::int16_t TTdbRedoLog::LogInsert(std::int32_t recordNo) {
@@ -128,6 +229,10 @@ bool TTdbRedoLog::ReadPriorAction() {
   bool readBlob = false;
   for (;;) {
     if (FPosition < kRedoLogHeaderSize) Damaged("position before the header");
+    if (FPosition == kRedoLogHeaderSize) {
+      if (readBlob) Damaged("blob actions without a record action");
+      return false;
+    }
     std::array<std::uint8_t, 4> back{};
     if (FLogFile.ReadNBytes(FPosition - 4, 4, back.data(), false) != 0)
       Damaged("cannot read a back length");

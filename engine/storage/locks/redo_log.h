@@ -13,6 +13,17 @@
 //            int32 back length = 5 + payload size
 // An update or delete is followed by one blob action per blob-data element whose
 // FieldNo is above 0.
+//
+// Crashes: an append that a crash cut short leaves a torn last action. Open finds the
+// end of the whole actions before it (every action from the header up to there
+// intact, the rest the beginning of one incomplete action) and reads backwards from
+// there, so a rollback undoes the whole actions and ignores the torn one, whose change
+// never reached the table (the log is written before the change). A log damaged
+// anywhere else still fails with engine error 2.
+//
+// Durability: the table layer calls Sync after logging and before it flushes the
+// changes the actions protect, so that after a power cut the before-images are on the
+// medium whenever the changes are; NewFile syncs the header.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,9 +58,14 @@ class TTdbRedoLog {
   std::int16_t LogDelete(std::int32_t recordNo, const void* recBuffer,
                          const TTdbBlobDataList& blobData);
 
+  // Makes the actions logged so far durable; 0 or the negated stream error.
+  std::int16_t Sync();
+
   // Steps one record action back, together with the blob actions logged after it;
   // false at the beginning. A damaged log fails with engine error 2.
   bool ReadPriorAction();
+  // Bytes of a torn last action that Open found and ignored (0: none).
+  std::int64_t TornBytes() const { return FTornBytes; }
 
   void Close();
   // Closes and deletes the file.
@@ -71,11 +87,15 @@ class TTdbRedoLog {
   std::int16_t LogRecordImage(TTdbTableActionKind kind, std::int32_t recordNo,
                               const void* recBuffer, const TTdbBlobDataList& blobs);
   [[noreturn]] void Damaged(const std::string& what) const;
+  bool ActionEndingAt(std::int64_t end, std::int64_t& start, std::uint8_t& kind);
+  bool ChainIntact(std::int64_t end);
+  std::int64_t IntactEndBeforeTornAction(std::int64_t size);
 
   TdwFileSystemTdbStream FLogFile;
   std::string FFileName;
   std::int32_t FRecordSize = 0;
   std::int64_t FPosition = 0;
+  std::int64_t FTornBytes = 0;
   TTdbTableActionKind FLastActionKind = takInsert;
   std::int32_t FLastActionRecordNo = 0;
   std::vector<std::uint8_t> FLastActionRecBuffer;

@@ -9,6 +9,15 @@ namespace tdb {
 
 using namespace tdbstream;
 
+namespace {
+
+// Someone else holds the file or the region now.
+bool IsLockError(int error) {
+  return error == oserr::kLockViolation || error == oserr::kSharingViolation;
+}
+
+}  // namespace
+
 TdwFileSystemTdbStream::~TdwFileSystemTdbStream() { Close(); }
 
 bool TdwFileSystemTdbStream::AccessWrites() const {
@@ -22,7 +31,11 @@ bool TdwFileSystemTdbStream::EnsureOpen() {
     Fail(kCannotOpen);
     return false;
   }
-  FHandle = FFileSystem.OpenFile(FFileName, FFileMode);
+  try {
+    FHandle = FFileSystem.OpenFile(FFileName, FFileMode);
+  } catch (const Exception&) {
+    FHandle = -1;
+  }
   if (!IsOpen()) {
     Fail(kCannotOpen);
     return false;
@@ -42,7 +55,12 @@ std::int16_t TdwFileSystemTdbStream::Rewrite(const std::string& name, std::uint3
   Close();
   FFileName = name;
   FFileMode = access;
-  const int created = FFileSystem.CreateFile(name);
+  int created = -1;
+  try {
+    created = FFileSystem.CreateFile(name);
+  } catch (const Exception&) {
+    created = -1;
+  }
   if (!IsValidHandle(created)) return Fail(kWriteFailed);
   FFileSystem.CloseFile(created);
   return EnsureOpen() ? kOk : static_cast<std::int16_t>(-kCannotOpen);
@@ -60,9 +78,18 @@ std::int16_t TdwFileSystemTdbStream::ReadNBytes(std::int64_t ab, std::int32_t n,
   if (n < 0 || ab < 0) return Fail(kReadFailed);
   if (!EnsureOpen()) return static_cast<std::int16_t>(-kCannotOpen);
   if (n == 0) return kOk;
-  const std::int64_t read = FFileSystem.FileRead(FHandle, v, n, ab);
+  std::int64_t read = -1;
+  int error = 0;
+  try {
+    read = FFileSystem.FileRead(FHandle, v, n, ab);
+    if (read < 0) error = FFileSystem.GetLastError();
+  } catch (const EInOutError& e) {
+    error = e.ErrorCode;
+  } catch (const Exception&) {
+    error = oserr::kReadFault;
+  }
   if (read != n) {
-    if (read < 0 && FFileSystem.GetLastError() == oserr::kLockViolation) return Fail(kLocked);
+    if (read < 0 && IsLockError(error)) return Fail(kLocked);
     Close();
     return Fail(kReadFailed);
   }
@@ -74,9 +101,18 @@ std::int16_t TdwFileSystemTdbStream::WriteRaw(std::int64_t ab, std::int32_t n, c
   if (n < 0 || ab < 0) return Fail(kWriteFailed);
   if (!EnsureOpen()) return static_cast<std::int16_t>(-kCannotOpen);
   if (n == 0) return kOk;
-  const std::int64_t written = FFileSystem.FileWrite(FHandle, v, n, ab);
+  std::int64_t written = -1;
+  int error = 0;
+  try {
+    written = FFileSystem.FileWrite(FHandle, v, n, ab);
+    if (written < 0) error = FFileSystem.GetLastError();
+  } catch (const EInOutError& e) {
+    error = e.ErrorCode;
+  } catch (const Exception&) {
+    error = oserr::kWriteFault;
+  }
   if (written != n) {
-    if (written < 0 && FFileSystem.GetLastError() == oserr::kLockViolation) return Fail(kLocked);
+    if (written < 0 && IsLockError(error)) return Fail(kLocked);
     Close();
     return Fail(kWriteFailed);
   }
@@ -98,9 +134,25 @@ std::int16_t TdwFileSystemTdbStream::TestNBytes(std::int64_t ab, std::int32_t n,
 
 std::int64_t TdwFileSystemTdbStream::Size() {
   if (!EnsureOpen()) return -kCannotOpen;
-  const std::int64_t size = FFileSystem.GetFileSize(FHandle);
+  std::int64_t size = -1;
+  try {
+    size = FFileSystem.GetFileSize(FHandle);
+  } catch (const Exception&) {
+    size = -1;
+  }
   if (size < 0) return Fail(kReadFailed);
   return size;
+}
+
+std::int16_t TdwFileSystemTdbStream::Sync() {
+  if (!EnsureOpen()) return static_cast<std::int16_t>(-kCannotOpen);
+  bool synced = false;
+  try {
+    synced = FFileSystem.FlushFile(FHandle);
+  } catch (const Exception&) {
+    synced = false;
+  }
+  return synced ? kOk : Fail(kWriteFailed);
 }
 
 std::int16_t TdwFileSystemTdbStream::Cut(std::int64_t pos) {
@@ -108,7 +160,7 @@ std::int16_t TdwFileSystemTdbStream::Cut(std::int64_t pos) {
   if (!EnsureOpen()) return static_cast<std::int16_t>(-kCannotOpen);
   try {
     FFileSystem.SetFileSize(FHandle, pos);
-  } catch (const EInOutError&) {
+  } catch (const Exception&) {
     return Fail(kWriteFailed);
   }
   return kOk;
@@ -116,8 +168,13 @@ std::int16_t TdwFileSystemTdbStream::Cut(std::int64_t pos) {
 
 std::int16_t TdwFileSystemTdbStream::Erase() {
   Close();
-  if (FFileName.empty() || !FFileSystem.DeleteFile(FFileName)) return Fail(kWriteFailed);
-  return kOk;
+  bool deleted = false;
+  try {
+    deleted = !FFileName.empty() && FFileSystem.DeleteFile(FFileName);
+  } catch (const Exception&) {
+    deleted = false;
+  }
+  return deleted ? kOk : Fail(kWriteFailed);
 }
 
 std::int16_t TdwFileSystemTdbStream::Lock() {

@@ -5,7 +5,10 @@
 // Results are 0 or the negated error, which is also kept in Error():
 //   1 the file cannot be opened, 2 a read failed or returned fewer bytes,
 //   3 a write, create, cut or delete failed, 6 a lock call failed,
-//   9 the region is locked by someone else (lock violation on a read or write).
+//   9 the region is locked by someone else (a sharing or lock violation, 32 or 33, on
+//     a read or write).
+// A file system that raises instead of returning (EInOutError, EdwCompoundFileError)
+// gives the same codes: no exception of the file system leaves the stream.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,6 +64,8 @@ class TTdbStream {
   // The size, or the negated error when the file cannot be opened.
   virtual std::int64_t Size() = 0;
   virtual std::int16_t Cut(std::int64_t pos) = 0;
+  // Makes the writes so far durable (they survive a crash of the machine).
+  virtual std::int16_t Sync() = 0;
   // Closes the file and deletes it by name.
   virtual std::int16_t Erase() = 0;
   // Locks the first byte of the file (nested calls are counted).
@@ -103,6 +108,7 @@ class TdwFileSystemTdbStream : public TTdbStream {
   std::int16_t TestNBytes(std::int64_t ab, std::int32_t n, const void* v) override;
   std::int64_t Size() override;
   std::int16_t Cut(std::int64_t pos) override;
+  std::int16_t Sync() override;
   std::int16_t Erase() override;
   std::int16_t Lock() override;
   std::int16_t Unlock() override;

@@ -22,19 +22,19 @@ TTdbClientStorage::TTdbClientStorage(TTdbPageManager& pageManager,
 }
 
 TTdbClientStorage::~TTdbClientStorage() {
-  std::lock_guard<std::recursive_mutex> guard(FPageManager->CriticalSection());
   try {
     Close();
   } catch (const Exception& e) {
     FPageManager->Log(3, e.Message());
   }
   FWorkPage.reset();
+  TTdbPMGuard guard(*FPageManager);
   for (TTdbStoragePageSite* site : FSites) site->FClientStorage = nullptr;
   FSites.clear();
 }
 
 std::unique_ptr<TTdbClientStorage> TTdbClientStorage::CreateSibling() {
-  std::lock_guard<std::recursive_mutex> guard(FPageManager->CriticalSection());
+  TTdbPMGuard guard(*FPageManager);
   auto sibling = std::make_unique<TTdbClientStorage>(*FPageManager, FCryptor, FPageManClientHdl,
                                                      *FFileSystem);
   sibling->FName = FName;
@@ -56,6 +56,7 @@ void TTdbClientStorage::SetName(const std::string& name) {
 }
 
 void TTdbClientStorage::AdoptPageSize() {
+  TTdbPMGuard guard(*FPageManager);
   TTdbStorage& storage = FPageManager->Storage(FStorageHdl);
   if (storage.FPageSize > 0) {
     FPageSize = storage.FPageSize;
@@ -67,7 +68,6 @@ void TTdbClientStorage::AdoptPageSize() {
 }
 
 void TTdbClientStorage::NewStorage(bool exclusive) {
-  std::lock_guard<std::recursive_mutex> guard(FPageManager->CriticalSection());
   if (IsOpen())
     FPageManager->RaiseError("Cannot create storage " + FName, "Storage is open");
   FStorageHdl = FPageManager->NewStorage(*FFileSystem, FName, exclusive, FCryptor);
@@ -82,7 +82,6 @@ void TTdbClientStorage::NewStorage(bool exclusive) {
 }
 
 void TTdbClientStorage::Open(bool readOnly, bool exclusive) {
-  std::lock_guard<std::recursive_mutex> guard(FPageManager->CriticalSection());
   if (IsOpen())
     FPageManager->RaiseError(FormatMessage("Cannot open storage \"%s\"", {Arg(FName)}),
                              "Storage is already open");
@@ -98,12 +97,15 @@ void TTdbClientStorage::Open(bool readOnly, bool exclusive) {
 }
 
 void TTdbClientStorage::Close() {
-  std::lock_guard<std::recursive_mutex> guard(FPageManager->CriticalSection());
   if (!IsOpen()) return;
-  // No site of this client may pin a buffer of a storage it no longer holds.
-  for (TTdbStoragePageSite* site : FSites) site->Release();
-  int handle = FStorageHdl;
-  FStorageHdl = 0;
+  int handle = 0;
+  {
+    TTdbPMGuard guard(*FPageManager);
+    // No site of this client may pin a buffer of a storage it no longer holds.
+    for (TTdbStoragePageSite* site : FSites) site->Release();
+    handle = FStorageHdl;
+    FStorageHdl = 0;
+  }
   FPageManager->CloseStorage(handle);
 }
 
@@ -114,13 +116,13 @@ void TTdbClientStorage::RequireOpen(const char* operation) const {
 }
 
 int TTdbClientStorage::GetPageSize() const {
-  std::lock_guard<std::recursive_mutex> guard(FPageManager->CriticalSection());
+  TTdbPMGuard guard(*FPageManager);
   if (!IsOpen()) return FPageSize > 0 ? FPageSize : FFileSystem->GetPageSize();
   return FPageManager->Storage(FStorageHdl).FPageSize;
 }
 
 void TTdbClientStorage::SetPageSize(int pageSize) {
-  std::lock_guard<std::recursive_mutex> guard(FPageManager->CriticalSection());
+  TTdbPMGuard guard(*FPageManager);
   if (IsOpen()) {
     FPageManager->SetStoragePageSize(FStorageHdl, pageSize);
   } else if (!TdwPageGeometry::IsValidPageSize(pageSize, FFileSystem->GetPageSize())) {
@@ -131,7 +133,7 @@ void TTdbClientStorage::SetPageSize(int pageSize) {
 }
 
 int TTdbClientStorage::GetPageCount() const {
-  std::lock_guard<std::recursive_mutex> guard(FPageManager->CriticalSection());
+  TTdbPMGuard guard(*FPageManager);
   RequireOpen("Counting pages of");
   std::int64_t count = FPageManager->Storage(FStorageHdl).PageCount();
   return static_cast<int>(std::min<std::int64_t>(count, INT32_MAX));
@@ -143,7 +145,7 @@ void TTdbClientStorage::SetPageCount(int pageCount) {
 }
 
 std::int64_t TTdbClientStorage::GetSize() const {
-  std::lock_guard<std::recursive_mutex> guard(FPageManager->CriticalSection());
+  TTdbPMGuard guard(*FPageManager);
   RequireOpen("Measuring");
   TTdbStorage& storage = FPageManager->Storage(FStorageHdl);
   return static_cast<std::int64_t>(storage.FTileCount) * storage.FTileSize;
@@ -166,9 +168,14 @@ TTdbStoragePageSite& TTdbClientStorage::ReadPage(int pageNo) {
   return *FWorkPage;
 }
 
-void TTdbClientStorage::Flush() {
+void TTdbClientStorage::Flush(bool durable) {
   RequireOpen("Flushing");
-  FPageManager->FlushStorage(FStorageHdl);
+  FPageManager->FlushStorage(FStorageHdl, durable);
+}
+
+void TTdbClientStorage::Sync() {
+  RequireOpen("Syncing");
+  FPageManager->SyncStorage(FStorageHdl);
 }
 
 void TTdbClientStorage::Undo() {
@@ -198,12 +205,12 @@ std::int64_t TTdbClientStorage::WriteDirect(std::int64_t pos, const void* data,
 }
 
 void TTdbClientStorage::AttachSite(TTdbStoragePageSite* site) {
-  std::lock_guard<std::recursive_mutex> guard(FPageManager->CriticalSection());
+  TTdbPMGuard guard(*FPageManager);
   FSites.push_back(site);
 }
 
 void TTdbClientStorage::DetachSite(TTdbStoragePageSite* site) {
-  std::lock_guard<std::recursive_mutex> guard(FPageManager->CriticalSection());
+  TTdbPMGuard guard(*FPageManager);
   FSites.erase(std::remove(FSites.begin(), FSites.end(), site), FSites.end());
 }
 

@@ -28,7 +28,13 @@
 // written and decrypt it when it is read (index files from level 6); null means none.
 // All clients of a storage must use the same encryption.
 //
-// Errors are ETdbPageManager and its subclasses (see page_manager.h).
+// Errors are ETdbPageManager and its subclasses (see page_manager.h and
+// storage_errors.h); no exception of the file system passes through.
+//
+// Threads: a client storage and its page sites belong to one thread at a time. The
+// calls that reach the file system (NewStorage, Open, Close, Flush, Sync, Undo,
+// Invalidate, UpdateDir, the direct I/O, and page loads) must not be made while the
+// caller holds the page manager's lock.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -85,15 +91,19 @@ class TTdbClientStorage {
   TTdbStoragePageSite& NewPage(int pageNo);
   TTdbStoragePageSite& ReadPage(int pageNo);
 
-  // Writes every changed buffer of the storage (encrypted when the storage is) and
-  // first cuts the file to the tile count.
-  void Flush();
+  // Writes every changed buffer of the storage (encrypted when the storage is) in file
+  // order and fits the file to the tile count. With durable set, the file system then
+  // makes the writes durable (they survive a crash of the machine).
+  void Flush(bool durable = false);
+  // Makes the writes to the file so far durable.
+  void Sync();
   // Drops every change not flushed; page sites read their page again on next use.
   void Undo();
   // Drops every cached buffer, so that everything is read again (another process
   // changed the file).
   void Invalidate();
-  // Reopens the file handle so that the file system updates its directory entry.
+  // Makes the flushed writes durable and reopens the file handle so that the file
+  // system updates its directory entry (the end of a secure flush).
   void UpdateDir();
   // Plain file I/O at byte positions, past the cache; results are the file system's.
   std::int64_t ReadDirect(std::int64_t pos, void* data, std::int64_t count);

@@ -1,5 +1,5 @@
-// Buffers: the size-class pools, loading a page's buffer, change marks and the
-// cache limit.
+// Buffers: the size-class pools, loading a page's buffer, change marks, eviction and
+// the cache limit.
 #include <algorithm>
 #include <cstring>
 
@@ -24,124 +24,247 @@ TTdbStoragePage* TTdbPageManager::TakeBuffer(int size) {
 }
 
 void TTdbPageManager::ReturnBuffer(TTdbStoragePage* page) {
+  RemoveUnpinned(page);
   page->FStorageHdl = 0;
   page->FTileNo = -1;
   page->FClientHdl.store(kPageClean, std::memory_order_release);
   page->FLocks = 0;
   page->FNextInHash = nullptr;
-  page->FNextModified = nullptr;
+  page->FInHash = false;
   page->FOnModifiedList = false;
   FTileCaches[page->FMemorySize].emplace_back(page);
 }
 
+void TTdbPageManager::AddUnpinned(TTdbStoragePage* page) {
+  if (page->FOnUnpinnedList) return;
+  page->FPrevUnpinned = FLastUnpinned;
+  page->FNextUnpinned = nullptr;
+  if (FLastUnpinned != nullptr) FLastUnpinned->FNextUnpinned = page;
+  else FFirstUnpinned = page;
+  FLastUnpinned = page;
+  page->FOnUnpinnedList = true;
+}
+
+void TTdbPageManager::RemoveUnpinned(TTdbStoragePage* page) {
+  if (!page->FOnUnpinnedList) return;
+  if (page->FPrevUnpinned != nullptr) page->FPrevUnpinned->FNextUnpinned = page->FNextUnpinned;
+  else FFirstUnpinned = page->FNextUnpinned;
+  if (page->FNextUnpinned != nullptr) page->FNextUnpinned->FPrevUnpinned = page->FPrevUnpinned;
+  else FLastUnpinned = page->FPrevUnpinned;
+  page->FPrevUnpinned = page->FNextUnpinned = nullptr;
+  page->FOnUnpinnedList = false;
+}
+
+void TTdbPageManager::Pin(TTdbStoragePage* page) {
+  RemoveUnpinned(page);
+  ++page->FLocks;
+}
+
 void TTdbPageManager::DropOrStale(TTdbStorage& storage, TTdbStoragePage* page) {
+  storage.Remove(page);
   if (page->FLocks > 0) {
-    // A page site still points at it: it stays in the hash table until the last
-    // site lets go, and every site reads it again before its next access.
-    storage.RemoveModified(page);
+    // A page site still points at it: it is freed when the last site lets go, and
+    // every site binds its page anew before its next access.
     page->FClientHdl.store(kPageStale, std::memory_order_release);
     return;
   }
-  storage.Remove(page);
   ReturnBuffer(page);
 }
 
-void TTdbPageManager::FillFromFile(TTdbStorage& storage, TTdbStoragePage* page,
-                                   const char* context) {
-  const int tileSize = storage.FTileSize;
-  std::int64_t pos = static_cast<std::int64_t>(page->FTileNo) * tileSize;
-  std::int64_t got =
-      storage.FFileSystem->FileRead(storage.FFileHdl, page->FMemory.get(), page->FMemorySize, pos);
-  if (got < 0) RaiseError(context, "Cannot read tile from storage");
+void TTdbPageManager::DropSpilled(TTdbStorage& storage, int firstTile) {
+  for (auto it = storage.FSpilled.lower_bound(firstTile); it != storage.FSpilled.end();) {
+    FSpillFile.Release(it->second.Offset, it->second.Size);
+    it = storage.FSpilled.erase(it);
+  }
+}
+
+std::int64_t TTdbPageManager::GetSpilledSize() {
+  TTdbPMGuard guard(*this);
+  return FSpillFile.UsedBytes();
+}
+
+void TTdbPageManager::ReadTiles(TdwFileSystem& fs, int fileHdl, const std::string& name,
+                                const std::shared_ptr<TTdbEncryption>& encryption, int tileSize,
+                                TTdbStoragePage* page, const char* context) {
+  const std::int64_t pos = static_cast<std::int64_t>(page->FTileNo) * tileSize;
+  const std::string reason = "Cannot read tile from storage";
+  std::int64_t got = CallFileSystem(context, reason, [&] {
+    return fs.FileRead(fileHdl, page->FMemory.get(), page->FMemorySize, pos);
+  });
+  if (got < 0 || got > page->FMemorySize)
+    RaiseIOError(context, reason, fs.GetLastError(), "\"" + name + "\"");
   // The last tile of a file may be short, and tiles the file has not reached yet
-  // (pages made but never written) read as zeros.
+  // (pages made but never written) read as zeros. The buffer may come from a pool, so
+  // whatever the read did not fill is cleared.
   std::memset(page->FMemory.get() + got, 0, static_cast<std::size_t>(page->FMemorySize - got));
-  if (storage.FEncryption) {
+  if (encryption) {
     for (int off = 0; off < page->FMemorySize && off < got; off += tileSize)
-      storage.FEncryption->DecryptBlock(page->FMemory.get() + off, tileSize);
+      encryption->DecryptBlock(page->FMemory.get() + off, tileSize);
   }
 }
 
 TTdbStoragePage* TTdbPageManager::ReadStorageTile(int storageHdl, std::int64_t pageNo,
                                                   TTdbStoragePage* held, bool mayCreate,
-                                                  int clientHdl) {
-  std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
-  TTdbStorage& storage = Storage(storageHdl);
-  const TdwPageGeometry geom = storage.Geometry();
-  const int size = geom.BufferSize();
-  const std::int64_t tile64 = pageNo >= 0 ? geom.TileOfPage(pageNo) : -1;
+                                                  int clientHdl, TdwPageGeometry* geometry) {
+  for (;;) {
+    TTdbStoragePage* loading = nullptr;
+    TdwFileSystem* fs = nullptr;
+    int fileHdl = -1;
+    std::string name;
+    std::shared_ptr<TTdbEncryption> encryption;
+    int tileSize = 0;
+    std::uint64_t generation = 0;
+    {
+      TTdbPMGuard guard(*this);
+      TTdbStorage& storage = Storage(storageHdl);
+      const TdwPageGeometry geom = storage.Geometry();
+      if (geometry != nullptr) *geometry = geom;
+      const int size = geom.BufferSize();
+      const std::int64_t tile64 = pageNo >= 0 ? geom.TileOfPage(pageNo) : -1;
 
-  if (held != nullptr) {
-    if (held->FStorageHdl == storageHdl && held->FTileNo == tile64 && held->FMemorySize == size &&
-        !held->IsStale())
-      return held;
-    UnpinTile(held);
-  }
-
-  const bool exists = pageNo >= 0 && pageNo < storage.PageCount();
-  // Page numbers are 32-bit; a made page must stay addressable.
-  const bool creatable = mayCreate && pageNo >= 0 && pageNo <= INT32_MAX &&
-                         tile64 + geom.TilesPerBuffer() <= INT32_MAX;
-  if (!exists && !creatable)
-    RaiseError(FormatMessage("Loading page %d of storage \"%s\"", {Arg(pageNo), Arg(storage.FName)}),
-               "Page no is invalid");
-  const int tile = static_cast<int>(tile64);
-
-  TTdbStoragePage* page = storage.Find(tile, size);
-  if (page != nullptr && page->IsStale()) {
-    if (exists) {
-      FillFromFile(storage, page, "Reloading tile");
-      page->FClientHdl.store(kPageClean, std::memory_order_release);
-    } else {
-      std::memset(page->FMemory.get(), 0, static_cast<std::size_t>(size));
-      page->FClientHdl.store(kPageClean, std::memory_order_release);
-      storage.FTileCount = std::max(storage.FTileCount, tile + geom.TilesPerBuffer());
-      MarkModified(page, clientHdl);
-    }
-  } else if (page == nullptr) {
-    page = TakeBuffer(size);
-    page->FTileNo = tile;
-    if (exists) {
-      try {
-        FillFromFile(storage, page, "Loading tile");
-      } catch (...) {
-        ReturnBuffer(page);
-        throw;
+      if (held != nullptr) {
+        if (held->FStorageHdl == storageHdl && held->FTileNo == tile64 &&
+            held->FMemorySize == size && !held->IsStale() && held->FInHash)
+          return held;
+        UnpinTile(held);
+        held = nullptr;
       }
-      storage.Insert(page);
-    } else {
-      std::memset(page->FMemory.get(), 0, static_cast<std::size_t>(size));
-      storage.Insert(page);
-      storage.FTileCount = std::max(storage.FTileCount, tile + geom.TilesPerBuffer());
-      // A page that is made is a change: it must reach the file at the next flush,
-      // and it must not be dropped from the cache before.
-      MarkModified(page, clientHdl);
+
+      const bool exists = pageNo >= 0 && pageNo < storage.PageCount();
+      // Page numbers are 32-bit; a made page must stay addressable.
+      const bool creatable = mayCreate && pageNo >= 0 && pageNo <= INT32_MAX &&
+                             tile64 + geom.TilesPerBuffer() <= INT32_MAX;
+      if (!exists && !creatable)
+        RaiseError(FormatMessage("Loading page %d of storage \"%s\"", {Arg(pageNo), Arg(storage.FName)}),
+                   "Page no is invalid");
+      const int tile = static_cast<int>(tile64);
+
+      if (TTdbStoragePage* page = storage.Find(tile, size)) {
+        Pin(page);
+        return page;
+      }
+      auto spilled = storage.FSpilled.find(tile);
+      if (spilled != storage.FSpilled.end() && spilled->second.Size == size) {
+        // A changed tile that was evicted comes back with its change mark.
+        TTdbStoragePage* page = TakeBuffer(size);
+        const TTdbSpilledTile slot = spilled->second;
+        try {
+          FSpillFile.Load(slot.Offset, page->FMemory.get(), size);
+        } catch (...) {
+          ReturnBuffer(page);
+          throw;
+        }
+        storage.FSpilled.erase(spilled);
+        FSpillFile.Release(slot.Offset, slot.Size);
+        page->FTileNo = tile;
+        storage.Insert(page);
+        page->FClientHdl.store(slot.ClientHdl, std::memory_order_release);
+        storage.AddModified(page);
+        Pin(page);
+        return page;
+      }
+      if (!exists) {
+        TTdbStoragePage* page = TakeBuffer(size);
+        page->FTileNo = tile;
+        std::memset(page->FMemory.get(), 0, static_cast<std::size_t>(size));
+        storage.Insert(page);
+        storage.FTileCount = std::max(storage.FTileCount, tile + geom.TilesPerBuffer());
+        // A page that is made is a change: it must reach the file at the next flush.
+        MarkModified(page, clientHdl);
+        Pin(page);
+        return page;
+      }
+      loading = TakeBuffer(size);
+      loading->FTileNo = tile;
+      fs = storage.FFileSystem;
+      fileHdl = storage.FFileHdl;
+      name = storage.FName;
+      encryption = storage.FEncryption;
+      tileSize = storage.FTileSize;
+      generation = storage.FGeneration;
     }
+
+    // The file is read without the manager's lock; nobody else sees the buffer yet.
+    try {
+      RequireUnlocked("Loading tile");
+      ReadTiles(*fs, fileHdl, name, encryption, tileSize, loading, "Loading tile");
+    } catch (...) {
+      TTdbPMGuard guard(*this);
+      ReturnBuffer(loading);
+      throw;
+    }
+
+    TTdbPMGuard guard(*this);
+    TTdbStorage& storage = Storage(storageHdl);
+    if (storage.FGeneration != generation || storage.FFileHdl != fileHdl) {
+      // An Undo, Invalidate, direct write or cut happened meanwhile: read again.
+      ReturnBuffer(loading);
+      continue;
+    }
+    if (TTdbStoragePage* other = storage.Find(loading->FTileNo, loading->FMemorySize)) {
+      // Another thread loaded the same tile first.
+      ReturnBuffer(loading);
+      Pin(other);
+      return other;
+    }
+    storage.Insert(loading);
+    Pin(loading);
+    return loading;
   }
-  ++page->FLocks;
-  return page;
 }
 
 void TTdbPageManager::UnpinTile(TTdbStoragePage* page) {
-  std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
+  TTdbPMGuard guard(*this);
   if (page->FLocks > 0) --page->FLocks;
-  if (page->FLocks > 0 || page->FStorageHdl <= 0) return;
+  if (page->FLocks > 0) return;
+  if (!page->FInHash) {
+    // Dropped while pinned (stale): it left the hash table then and is free now.
+    if (page->FStorageHdl > 0) ReturnBuffer(page);
+    return;
+  }
   TTdbStorage& storage = Storage(page->FStorageHdl);
-  // A stale buffer is read again anyway, and one left from an earlier page size is
-  // never found again: both leave the cache when the last site lets go.
-  if (page->IsStale() || (!page->IsChanged() && page->FMemorySize != storage.Geometry().BufferSize())) {
+  // A buffer left from an earlier page size is never found again: it leaves the cache
+  // when the last site lets go (a changed one stays until it is flushed).
+  if (!page->IsChanged() && page->FMemorySize != storage.Geometry().BufferSize()) {
     storage.Remove(page);
     ReturnBuffer(page);
+    return;
   }
+  AddUnpinned(page);
 }
 
 void TTdbPageManager::MarkModified(TTdbStoragePage* page, int clientHdl) {
-  std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
+  TTdbPMGuard guard(*this);
   // Only the first change of a clean buffer marks it; a stale buffer has been
   // dropped by Undo or Invalidate and takes no mark.
-  if (page->FClientHdl.load(std::memory_order_acquire) != kPageClean) return;
+  if (page->FClientHdl.load(std::memory_order_acquire) != kPageClean || !page->FInHash) return;
   page->FClientHdl.store(clientHdl, std::memory_order_release);
   Storage(page->FStorageHdl).AddModified(page);
+}
+
+bool TTdbPageManager::EvictOne() {
+  TTdbStoragePage* page = FFirstUnpinned;
+  if (page == nullptr) return false;
+  TTdbStorage& storage = Storage(page->FStorageHdl);
+  if (page->IsChanged()) {
+    // The change goes to the spill file until its session flushes or undoes it.
+    TTdbSpilledTile slot;
+    slot.Size = page->FMemorySize;
+    slot.ClientHdl = page->FClientHdl.load(std::memory_order_acquire);
+    slot.Offset = FSpillFile.Store(page->FMemory.get(), page->FMemorySize);
+    storage.FSpilled[page->FTileNo] = slot;
+  }
+  RemoveUnpinned(page);
+  storage.Remove(page);
+  FCacheSize -= page->FMemorySize;
+  delete page;
+  return true;
+}
+
+std::int64_t TTdbPageManager::PooledBytes() const {
+  std::int64_t bytes = 0;
+  for (const auto& [size, pool] : FTileCaches) bytes += static_cast<std::int64_t>(size) * pool.size();
+  return bytes;
 }
 
 void TTdbPageManager::TrimPools() {
@@ -168,21 +291,12 @@ void TTdbPageManager::ReduceCache(bool warn) {
   if (!OverLimit()) return;
   TrimPools();
   if (!OverLimit()) return;
-  // Every buffer that no page site pins and no session has changed goes back to its
-  // pool; then the pools are trimmed again.
-  std::int64_t inUse = 0;
-  for (std::unique_ptr<TTdbStorage>& storage : FStorages) {
-    if (!storage) continue;
-    storage->ForEachCached([&](TTdbStoragePage* page) {
-      if (page->FLocks == 0 && !page->IsChanged()) {
-        storage->Remove(page);
-        ReturnBuffer(page);
-      } else {
-        inUse += page->FMemorySize;
-      }
-    });
+  // The least recently used buffers that no page site pins leave the cache (changed
+  // ones through the spill file), down to nine tenths of the limit so that the next
+  // loads do not evict one by one. Only those buffers are visited.
+  const std::int64_t target = FCacheLimit - FCacheLimit / 10;
+  while (FCacheSize > 0 && FCacheSize >= target && EvictOne()) {
   }
-  FCacheSize = inUse + GetPooledSize();
   TrimPools();
   if (warn && OverLimit())
     Log(2, FormatMessage("Cache size is over limit (%d) but cannot be reduced", {Arg(FCacheLimit)}));

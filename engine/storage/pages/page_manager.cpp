@@ -16,18 +16,61 @@ TTdbPageManager& TTdbPageManager::Instance() {
   return manager;
 }
 
+namespace {
+
+// The managers whose lock the calling thread holds, with the nesting depth.
+struct HeldLock {
+  const TTdbPageManager* Manager;
+  int Depth;
+};
+thread_local std::vector<HeldLock> tHeldLocks;
+
+int& DepthOf(const TTdbPageManager* pm) {
+  for (HeldLock& held : tHeldLocks)
+    if (held.Manager == pm) return held.Depth;
+  tHeldLocks.push_back({pm, 0});
+  return tHeldLocks.back().Depth;
+}
+
+}  // namespace
+
 TTdbPageManager::TTdbPageManager() = default;
+
+void TTdbPageManager::Lock() {
+  FCriticalSection.lock();
+  ++DepthOf(this);
+}
+
+void TTdbPageManager::Unlock() {
+  --DepthOf(this);
+  FCriticalSection.unlock();
+}
+
+void TTdbPageManager::RequireUnlocked(const char* operation) {
+  if (DepthOf(this) > 0)
+    throw ETdbPageManager(std::string(operation) +
+                          ": Called with the page manager's lock held (lock order)");
+}
+
+void TTdbPageManager::RaiseIOError(const std::string& context, const std::string& reason,
+                                   int osError, const std::string& cause) {
+  std::string text = context + ": " + reason;
+  Log(3, cause.empty() ? text : text + " (" + cause + ")");
+  if (IsLockedError(osError)) throw ETdbPMStorageLocked(text, osError, cause);
+  throw ETdbPMStorageIOError(text, osError, cause);
+}
 
 TTdbPageManager::~TTdbPageManager() {
   // Storages still open at the end go without writing; their buffers are freed with
   // them, the pools with the map.
+  while (FFirstUnpinned != nullptr) RemoveUnpinned(FFirstUnpinned);
   FStorages.clear();
   for (TTdbFileSystemEntry& entry : FFileSystems)
     if (entry.FFileSystem) entry.FFileSystem->Close();
 }
 
 int TTdbPageManager::AddFileSystem(const std::string& name, std::unique_ptr<TdwFileSystem>& fs) {
-  std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
+  TTdbPMGuard guard(*this);
   for (const TTdbFileSystemEntry& entry : FFileSystems)
     if (SameFileName(entry.FName, name)) return 0;
   TTdbFileSystemEntry entry;
@@ -39,7 +82,7 @@ int TTdbPageManager::AddFileSystem(const std::string& name, std::unique_ptr<TdwF
 }
 
 TdwFileSystem* TTdbPageManager::GetFileSystem(const std::string& name) {
-  std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
+  TTdbPMGuard guard(*this);
   for (TTdbFileSystemEntry& entry : FFileSystems) {
     if (SameFileName(entry.FName, name)) {
       ++entry.FReferenceCounter;
@@ -50,28 +93,32 @@ TdwFileSystem* TTdbPageManager::GetFileSystem(const std::string& name) {
 }
 
 void TTdbPageManager::ReleaseFileSystem(TdwFileSystem* fs) {
-  std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
-  auto it = std::find_if(FFileSystems.begin(), FFileSystems.end(),
-                         [fs](const TTdbFileSystemEntry& e) { return e.FFileSystem.get() == fs; });
-  if (fs == nullptr || it == FFileSystems.end())
-    RaiseError("Releasing file system",
-               FormatMessage("File system \"%s\" not fond",
-                             {Arg(fs != nullptr ? fs->GetBaseDirectory() : std::string())}));
-  if (--it->FReferenceCounter > 0) return;
-  std::unique_ptr<TdwFileSystem> owned = std::move(it->FFileSystem);
-  FFileSystems.erase(it);
+  std::unique_ptr<TdwFileSystem> owned;
+  {
+    TTdbPMGuard guard(*this);
+    auto it = std::find_if(FFileSystems.begin(), FFileSystems.end(),
+                           [fs](const TTdbFileSystemEntry& e) { return e.FFileSystem.get() == fs; });
+    if (fs == nullptr || it == FFileSystems.end())
+      RaiseError("Releasing file system",
+                 FormatMessage("File system \"%s\" not fond",
+                               {Arg(fs != nullptr ? fs->GetBaseDirectory() : std::string())}));
+    if (--it->FReferenceCounter > 0) return;
+    owned = std::move(it->FFileSystem);
+    FFileSystems.erase(it);
+  }
+  // Closed outside the lock: the file system may take locks of its own.
   owned->Close();
 }
 
 void TTdbPageManager::RegisterClient(int clientHdl, int cacheSizeKb) {
-  std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
+  TTdbPMGuard guard(*this);
   std::int64_t bytes = static_cast<std::int64_t>(std::max(0, cacheSizeKb)) * 1024;
   FClients[clientHdl] += bytes;
   FCacheLimit += bytes;
 }
 
 void TTdbPageManager::UnregisterClient(int clientHdl) {
-  std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
+  TTdbPMGuard guard(*this);
   auto it = FClients.find(clientHdl);
   if (it == FClients.end()) return;
   FCacheLimit = std::max<std::int64_t>(0, FCacheLimit - it->second);
@@ -80,29 +127,27 @@ void TTdbPageManager::UnregisterClient(int clientHdl) {
 }
 
 std::int64_t TTdbPageManager::GetCacheLimit() {
-  std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
+  TTdbPMGuard guard(*this);
   return FCacheLimit;
 }
 
 std::int64_t TTdbPageManager::GetCacheSize() {
-  std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
+  TTdbPMGuard guard(*this);
   return FCacheSize;
 }
 
 std::int64_t TTdbPageManager::GetPooledSize() {
-  std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
-  std::int64_t bytes = 0;
-  for (const auto& [size, pool] : FTileCaches) bytes += static_cast<std::int64_t>(size) * pool.size();
-  return bytes;
+  TTdbPMGuard guard(*this);
+  return PooledBytes();
 }
 
 void TTdbPageManager::SetLog(std::shared_ptr<TdwLog> log) {
-  std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
+  TTdbPMGuard guard(*this);
   FLog = std::move(log);
 }
 
 std::shared_ptr<TdwLog> TTdbPageManager::GetLog() {
-  std::lock_guard<std::recursive_mutex> guard(FCriticalSection);
+  TTdbPMGuard guard(*this);
   return FLog;
 }
 

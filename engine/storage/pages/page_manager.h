@@ -13,10 +13,33 @@
 // position on one page). The public storage operations below exist for those two
 // classes.
 //
-// Thread safety: every operation takes the manager's re-entrant critical section;
-// page sites read and write bytes of a buffer they pin without it.
+// Thread safety and lock order: every operation takes the manager's re-entrant
+// critical section for the shared state (storages, hash tables, modified lists, pools,
+// the unpinned list, counters); page sites read and write bytes of a buffer they pin
+// without it. The manager never calls into a file system while it holds its lock:
+// file systems may keep their own locks across calls (the container's logical locks
+// hold its critical section from BeginRead/BeginWrite to the end), so a thread that
+// holds such a lock and then calls the manager must not find the manager's lock held
+// by a thread that waits for the file system. Loads read the file outside the lock
+// into a buffer nobody else sees and publish it afterwards (a load that raced with an
+// Undo, Invalidate or another load is retried or dropped); flushes pin their buffers,
+// write outside the lock and mark them clean afterwards; opening, closing and sizing
+// files happen outside the lock as well. The only order is thus: a file system's own
+// locks, then the manager's lock, and never the other way round. Callers must not
+// hold CriticalSection() while they call an operation that reaches the file system
+// (a debug check raises ETdbPageManager when they do).
 //
-// Errors: ETdbPageManager (and ETdbPMStorageNotFound, ETdbPMStorageAccessDenied). An
+// Memory: the cache limit (RegisterClient) bounds the buffers in memory: the pools of
+// free buffers are trimmed first, then the least recently used buffers that no page
+// site pins are evicted; a changed one is written to the spill file (spill_file.h)
+// instead of being kept, so unflushed changes do not pin memory. Only pinned buffers
+// can keep the cache above the limit (then the warning below is logged). Total memory
+// of an open database = this limit + the container's own tile cache (its budget is
+// set and documented by the container) + one buffer per load in flight.
+//
+// Errors: ETdbPageManager (and ETdbPMStorageNotFound, ETdbPMStorageAccessDenied, and
+// for failures of the file's I/O ETdbPMStorageIOError and ETdbPMStorageLocked, see
+// storage_errors.h). No other exception of a file system leaves the manager. An
 // error with a context and a reason reads context + ": " + reason and is written to
 // the log at severity 3 before it is raised.
 #include <cstdint>
@@ -28,7 +51,9 @@
 
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/pages/page_geometry.h"
+#include "engine/storage/pages/spill_file.h"
 #include "engine/storage/pages/storage.h"
+#include "engine/storage/pages/storage_errors.h"
 #include "engine/storage/pages/storage_page.h"
 
 namespace tdb {
@@ -64,8 +89,6 @@ class TTdbPageManager {
   ~TTdbPageManager();
   TTdbPageManager(const TTdbPageManager&) = delete;
   TTdbPageManager& operator=(const TTdbPageManager&) = delete;
-
-  std::recursive_mutex& CriticalSection() { return FCriticalSection; }
 
   // ---- File-system registry (names compared without regard to case) ----
   // Registers fs under name with a reference count of 1 and takes it over (fs becomes
@@ -115,12 +138,20 @@ class TTdbPageManager {
   // Sets the storage's page size. Buffers of another size that are unchanged are
   // dropped (made stale when pinned); changed ones must be flushed first.
   void SetStoragePageSize(int storageHdl, int pageSize);
+  // Sets the tile count to cover pageCount pages. Growing touches no buffer; cutting
+  // drops the buffers (and spilled tiles) past the new end only.
   void SetStoragePageCount(int storageHdl, std::int64_t pageCount);
-  void FlushStorage(int storageHdl);
+  // Writes every changed tile in file order and fits the file's size to the tile
+  // count. With durable set, the file system then makes the writes durable
+  // (FlushFile), so that they survive a crash of the machine.
+  void FlushStorage(int storageHdl, bool durable = false);
+  // Makes the writes to the storage's file durable (FlushFile).
+  void SyncStorage(int storageHdl);
   void UndoStorage(int storageHdl);
   void InvalidateStorage(int storageHdl);
-  // Closes the file handle and opens the file again, so that the file system brings
-  // its directory entry (size, time) up to date.
+  // Makes the file's writes durable, then closes the file handle and opens the file
+  // again, so that the file system brings its directory entry (size, time) up to date.
+  // This is the end of a secure flush.
   void UpdateStorageDir(int storageHdl);
   // Plain file I/O past the cache. Reading does not see unflushed changes; writing
   // makes unchanged cached copies of the bytes written stale and grows the tile count.
@@ -134,8 +165,10 @@ class TTdbPageManager {
   // the right one. With mayCreate a page past the end is made (zero-filled, changed
   // by clientHdl) and the file grows to cover it; otherwise such a page raises
   // "Loading page %d of storage \"%s\": Page no is invalid".
+  // `geometry`, when given, receives the storage's page geometry.
   TTdbStoragePage* ReadStorageTile(int storageHdl, std::int64_t pageNo, TTdbStoragePage* held,
-                                   bool mayCreate, int clientHdl);
+                                   bool mayCreate, int clientHdl,
+                                   TdwPageGeometry* geometry = nullptr);
   // The same with mayCreate set.
   TTdbStoragePage* NewStorageTile(int storageHdl, std::int64_t pageNo, TTdbStoragePage* held,
                                   int clientHdl) {
@@ -149,27 +182,77 @@ class TTdbPageManager {
   // Logs context + ": " + reason at severity 3, then raises it as E.
   template <typename E = ETdbPageManager>
   [[noreturn]] void RaiseError(const std::string& context, const std::string& reason);
+  // Logs and raises a failure of the file's I/O: ETdbPMStorageLocked for the errors
+  // 32 and 33, else ETdbPMStorageIOError.
+  [[noreturn]] void RaiseIOError(const std::string& context, const std::string& reason,
+                                 int osError, const std::string& cause);
+
+  // Changed tiles written to the spill file and not yet back (bytes).
+  std::int64_t GetSpilledSize();
 
  private:
+  // Runs fn, a call into a file system, outside the manager's lock; any exception but
+  // the manager's own becomes ETdbPMStorageIOError (or ...Locked) with context and
+  // reason.
+  template <typename F>
+  auto CallFileSystem(const std::string& context, const std::string& reason, F&& fn)
+      -> decltype(fn());
+  // Raises when the calling thread holds the manager's lock (see the lock order).
+  void RequireUnlocked(const char* operation);
+  void Lock();
+  void Unlock();
+  friend class TTdbPMGuard;
   TTdbStorage* FindOpenStorage(TdwFileSystem& fs, const std::string& name);
   int AddStorage(std::unique_ptr<TTdbStorage> storage);
   void CheckShareable(TTdbStorage& storage, bool exclusive,
                       const std::shared_ptr<TTdbEncryption>& encryption);
-  int OpenFileHandle(TTdbStorage& storage, std::uint32_t mode);
-  int TileCountOfFile(TTdbStorage& storage);
+  // What the file-system calls of a storage operation need, taken under the lock so
+  // that the calls can be made without it.
+  struct TTdbStorageFile {
+    TdwFileSystem* Fs = nullptr;
+    int Handle = -1;
+    std::string Name;
+    int TileSize = 0;
+    std::uint32_t Mode = 0;
+    bool ReadOnly = false;
+  };
+  TTdbStorageFile FileOf(int storageHdl);
+  // File-system calls of the storage operations, made outside the lock.
+  int TileCountOfFile(TdwFileSystem& fs, int fileHdl, const std::string& name, int tileSize);
+  void CloseFileHandle(TdwFileSystem& fs, int fileHdl);
+  void SetFileSizeChecked(TdwFileSystem& fs, int fileHdl, std::int64_t size);
+  void SyncFile(TdwFileSystem& fs, int fileHdl, const std::string& name);
+  // Undo (changedOnly) and Invalidate.
+  void DropCached(int storageHdl, bool changedOnly);
 
   // Buffers and pools.
   TTdbStoragePage* TakeBuffer(int size);
   void ReturnBuffer(TTdbStoragePage* page);
-  // Drops a cached buffer, or makes it stale when it is pinned.
+  // Drops a cached buffer: it leaves the hash table; when pinned it is made stale and
+  // freed by the last site that lets go, else it goes back to its pool.
   void DropOrStale(TTdbStorage& storage, TTdbStoragePage* page);
-  void FillFromFile(TTdbStorage& storage, TTdbStoragePage* page, const char* context);
+  // Drops the spilled tiles of a storage from `firstTile` on.
+  void DropSpilled(TTdbStorage& storage, int firstTile);
+  // Reads the buffer's tiles from the file (outside the lock) and decrypts them.
+  void ReadTiles(TdwFileSystem& fs, int fileHdl, const std::string& name,
+                 const std::shared_ptr<TTdbEncryption>& encryption, int tileSize,
+                 TTdbStoragePage* page, const char* context);
+  void Pin(TTdbStoragePage* page);
+  void AddUnpinned(TTdbStoragePage* page);
+  void RemoveUnpinned(TTdbStoragePage* page);
+  // Evicts the least recently used unpinned buffer (spilling it when changed) and
+  // frees it. False when no buffer can be evicted.
+  bool EvictOne();
   void TrimPools();
   // The reduction before a tile is loaded; logs when the limit stays reached.
   void ReduceCache(bool warn);
   bool OverLimit() const { return FCacheSize > 0 && FCacheSize >= FCacheLimit; }
+  std::int64_t PooledBytes() const;
 
   std::recursive_mutex FCriticalSection;
+  TTdbStoragePage* FFirstUnpinned = nullptr;  // least recently used
+  TTdbStoragePage* FLastUnpinned = nullptr;
+  TTdbSpillFile FSpillFile;
   std::vector<TTdbFileSystemEntry> FFileSystems;
   std::vector<std::unique_ptr<TTdbStorage>> FStorages;  // handle = position + 1
   std::map<int, std::vector<std::unique_ptr<TTdbStoragePage>>> FTileCaches;  // by size
@@ -178,6 +261,33 @@ class TTdbPageManager {
   std::int64_t FCacheSize = 0;
   std::shared_ptr<TdwLog> FLog;
 };
+
+// The manager's lock, counted per thread so that RequireUnlocked can tell whether the
+// calling thread holds it.
+class TTdbPMGuard {
+ public:
+  explicit TTdbPMGuard(TTdbPageManager& pm) : FPm(pm) { FPm.Lock(); }
+  ~TTdbPMGuard() { FPm.Unlock(); }
+  TTdbPMGuard(const TTdbPMGuard&) = delete;
+  TTdbPMGuard& operator=(const TTdbPMGuard&) = delete;
+
+ private:
+  TTdbPageManager& FPm;
+};
+
+template <typename F>
+auto TTdbPageManager::CallFileSystem(const std::string& context, const std::string& reason,
+                                     F&& fn) -> decltype(fn()) {
+  try {
+    return fn();
+  } catch (const ETdbPageManager&) {
+    throw;
+  } catch (const EInOutError& e) {
+    RaiseIOError(context, reason, e.ErrorCode, e.what());
+  } catch (const Exception& e) {
+    RaiseIOError(context, reason, 0, e.what());
+  }
+}
 
 template <typename E>
 void TTdbPageManager::RaiseError(const std::string& context, const std::string& reason) {

@@ -36,7 +36,6 @@ void TTdbStoragePageSite::Bind(int pageNo, bool mayCreate) {
   if (FClientStorage == nullptr) throw ETdbPageManager("Page site: Client storage is gone");
   TTdbClientStorage& client = *FClientStorage;
   TTdbPageManager& pm = client.PageManager();
-  std::lock_guard<std::recursive_mutex> guard(pm.CriticalSection());
   if (!client.IsOpen())
     Fail(FormatMessage("Loading page %d of storage \"%s\"", {Arg(pageNo), Arg(client.GetName())}),
          "Storage is not open");
@@ -45,9 +44,9 @@ void TTdbStoragePageSite::Bind(int pageNo, bool mayCreate) {
   // holds nothing.
   FStorageTile = nullptr;
   FPageNo = -1;
+  TdwPageGeometry geom;
   TTdbStoragePage* page =
-      pm.ReadStorageTile(client.StorageHdl(), pageNo, held, mayCreate, client.ClientHdl());
-  const TdwPageGeometry geom = pm.Storage(client.StorageHdl()).Geometry();
+      pm.ReadStorageTile(client.StorageHdl(), pageNo, held, mayCreate, client.ClientHdl(), &geom);
   FStorageTile = page;
   FPageNo = pageNo;
   FPageSize = geom.PageSize;
@@ -225,12 +224,14 @@ std::uint8_t* TTdbStoragePageSite::GetAddress(int offset) {
 
 void TTdbStoragePageSite::ReadAt(std::int64_t pos, void* dest, int count) {
   auto* out = static_cast<std::uint8_t*>(dest);
+  // The storage's page size now: another client may have changed it since this site
+  // bound its page.
   const int pageSize = FClientStorage->GetPageSize();
   while (count > 0) {
     auto pageNo = static_cast<int>(pos / pageSize);
     int offset = static_cast<int>(pos % pageSize);
     int n = std::min(count, pageSize - offset);
-    if (FPageNo != pageNo) LoadPage(pageNo);
+    if (FPageNo != pageNo || FPageSize != pageSize) LoadPage(pageNo);
     CopyTo(offset, out, n);
     pos += n;
     out += n;
@@ -245,7 +246,7 @@ void TTdbStoragePageSite::WriteAt(std::int64_t pos, const void* src, int count) 
     auto pageNo = static_cast<int>(pos / pageSize);
     int offset = static_cast<int>(pos % pageSize);
     int n = std::min(count, pageSize - offset);
-    if (FPageNo != pageNo) InitPage(pageNo);
+    if (FPageNo != pageNo || FPageSize != pageSize) InitPage(pageNo);
     CopyFrom(offset, in, n);
     pos += n;
     in += n;

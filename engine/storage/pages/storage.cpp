@@ -13,7 +13,7 @@ TTdbStorage::TTdbStorage(TdwFileSystem& fileSystem, std::string name, int handle
 TTdbStorage::~TTdbStorage() {
   ForEachCached([this](TTdbStoragePage* page) {
     Remove(page);
-    delete page;
+    if (page->FLocks == 0) delete page;
   });
 }
 
@@ -28,6 +28,7 @@ void TTdbStorage::Rehash(std::size_t buckets) {
   FCachedCount = 0;
   for (TTdbStoragePage* page : pages) {
     page->FNextInHash = nullptr;
+    page->FInHash = false;
     Insert(page);
   }
 }
@@ -43,6 +44,7 @@ void TTdbStorage::Insert(TTdbStoragePage* page) {
   TTdbStoragePage*& head = FCachedPages[Bucket(page->FTileNo)];
   page->FNextInHash = head;
   head = page;
+  page->FInHash = true;
   ++FCachedCount;
   // A file that grew far beyond its size at open would otherwise get long chains.
   if (static_cast<std::size_t>(FCachedCount) > 4 * FCachedPages.size())
@@ -50,11 +52,14 @@ void TTdbStorage::Insert(TTdbStoragePage* page) {
 }
 
 void TTdbStorage::Remove(TTdbStoragePage* page) {
-  TTdbStoragePage** link = &FCachedPages[Bucket(page->FTileNo)];
-  while (*link != nullptr && *link != page) link = &(*link)->FNextInHash;
-  if (*link == page) {
-    *link = page->FNextInHash;
-    --FCachedCount;
+  if (page->FInHash) {
+    TTdbStoragePage** link = &FCachedPages[Bucket(page->FTileNo)];
+    while (*link != nullptr && *link != page) link = &(*link)->FNextInHash;
+    if (*link == page) {
+      *link = page->FNextInHash;
+      --FCachedCount;
+    }
+    page->FInHash = false;
   }
   page->FNextInHash = nullptr;
   RemoveModified(page);
@@ -71,32 +76,46 @@ void TTdbStorage::ForEachCached(const std::function<void(TTdbStoragePage*)>& fn)
   }
 }
 
+void TTdbStorage::ForEachCachedFrom(int first, int end,
+                                    const std::function<void(TTdbStoragePage*)>& fn) {
+  if (end <= first) return;
+  if (static_cast<std::int64_t>(end) - first >= static_cast<std::int64_t>(FCachedPages.size())) {
+    ForEachCached([&](TTdbStoragePage* p) {
+      if (p->FTileNo >= first && p->FTileNo < end) fn(p);
+    });
+    return;
+  }
+  for (int tile = first; tile < end; ++tile) {
+    TTdbStoragePage* p = FCachedPages[Bucket(tile)];
+    while (p != nullptr) {
+      TTdbStoragePage* next = p->FNextInHash;
+      if (p->FTileNo == tile) fn(p);
+      p = next;
+    }
+  }
+}
+
 void TTdbStorage::AddModified(TTdbStoragePage* page) {
   if (page->FOnModifiedList) return;
-  page->FNextModified = FFirstModifiedPage;
-  FFirstModifiedPage = page;
+  FModifiedPages[page->FTileNo] = page;
   page->FOnModifiedList = true;
 }
 
 void TTdbStorage::RemoveModified(TTdbStoragePage* page) {
   if (!page->FOnModifiedList) return;
-  TTdbStoragePage** link = &FFirstModifiedPage;
-  while (*link != nullptr && *link != page) link = &(*link)->FNextModified;
-  if (*link == page) *link = page->FNextModified;
-  page->FNextModified = nullptr;
+  auto it = FModifiedPages.find(page->FTileNo);
+  if (it != FModifiedPages.end() && it->second == page) FModifiedPages.erase(it);
   page->FOnModifiedList = false;
 }
 
 std::vector<TTdbStoragePage*> TTdbStorage::TakeModified() {
   std::vector<TTdbStoragePage*> pages;
-  for (TTdbStoragePage* p = FFirstModifiedPage; p != nullptr;) {
-    TTdbStoragePage* next = p->FNextModified;
-    p->FNextModified = nullptr;
-    p->FOnModifiedList = false;
-    pages.push_back(p);
-    p = next;
+  pages.reserve(FModifiedPages.size());
+  for (auto& [tile, page] : FModifiedPages) {
+    page->FOnModifiedList = false;
+    pages.push_back(page);
   }
-  FFirstModifiedPage = nullptr;
+  FModifiedPages.clear();
   return pages;
 }
 

@@ -4,9 +4,12 @@
 // All members are guarded by the page manager's critical section. The storage holds
 // the cached buffers of its file in a hash table by tile number (buffers are owned by
 // the storage while they are in it and go back to the manager's pools when dropped),
-// and the list of buffers that sessions have changed and not yet flushed.
+// the buffers that sessions have changed and not yet flushed (by tile number, so a
+// flush writes them in file order), and the changed tiles that were evicted from
+// memory into the manager's spill file (see spill_file.h).
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,13 @@ namespace tdb {
 
 class TdwFileSystem;
 class TTdbEncryption;
+
+// A changed buffer that was evicted: its bytes lie in the spill file at Offset.
+struct TTdbSpilledTile {
+  std::int64_t Offset = 0;
+  int Size = 0;
+  int ClientHdl = 0;  // the session that changed it
+};
 
 class TTdbStorage {
  public:
@@ -36,16 +46,22 @@ class TTdbStorage {
   // The cached buffer that starts at tileNo and has `size` bytes, or null.
   TTdbStoragePage* Find(int tileNo, int size) const;
   void Insert(TTdbStoragePage* page);
+  // Takes the buffer out of the hash table and off the modified list.
   void Remove(TTdbStoragePage* page);
   // Calls fn for every cached buffer; fn may remove the buffer it gets.
   void ForEachCached(const std::function<void(TTdbStoragePage*)>& fn);
+  // Calls fn for every cached buffer that starts at a tile in [first, end); walks the
+  // hash chains of those tiles only when that is cheaper than walking every buffer.
+  void ForEachCachedFrom(int first, int end, const std::function<void(TTdbStoragePage*)>& fn);
   int CachedCount() const { return FCachedCount; }
 
-  // The modified list; a buffer is on it at most once.
+  // Changed buffers, by first tile; a buffer is on the list at most once.
   void AddModified(TTdbStoragePage* page);
   void RemoveModified(TTdbStoragePage* page);
-  // Empties the list and returns its buffers, most recently changed first.
+  // Empties the list and returns its buffers in tile order.
   std::vector<TTdbStoragePage*> TakeModified();
+  const std::map<int, TTdbStoragePage*>& ModifiedPages() const { return FModifiedPages; }
+  bool HasChanges() const { return !FModifiedPages.empty() || !FSpilled.empty(); }
 
   TdwFileSystem* FFileSystem;
   std::string FName;
@@ -57,7 +73,11 @@ class TTdbStorage {
   int FTileCount = 0;
   int FPageSize = 0;  // 0 until a client chooses one
   std::vector<TTdbStoragePage*> FCachedPages;
-  TTdbStoragePage* FFirstModifiedPage = nullptr;
+  // Changed tiles evicted to the spill file, by tile number.
+  std::map<int, TTdbSpilledTile> FSpilled;
+  // Raised whenever cached contents become invalid (undo, invalidate, direct writes,
+  // cutting, another page size): a load that read the file before it is read again.
+  std::uint64_t FGeneration = 0;
   int FRefCounter = 0;
   bool FReadOnly = false;
   bool FExclusive = false;
@@ -67,6 +87,7 @@ class TTdbStorage {
     return static_cast<std::size_t>(tileNo) % FCachedPages.size();
   }
   int FCachedCount = 0;
+  std::map<int, TTdbStoragePage*> FModifiedPages;
 };
 
 }  // namespace tdb

@@ -1,6 +1,12 @@
 #pragma once
 // One cached buffer of the page manager: one tile of a file, or several consecutive
 // tiles when the file's page size is larger than a tile.
+//
+// All members but FMemory's bytes and FClientHdl are guarded by the page manager's
+// critical section. A buffer is in exactly one place: in a pool (FStorageHdl 0), in
+// its storage's hash table (FInHash), in flight (taken from a pool by a load that
+// reads the file outside the lock), or left to the page sites that still pin it after
+// it was made stale (not in the hash table; freed when the last site lets go).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -28,10 +34,15 @@ struct TTdbStoragePage {
   // that changed it and has not flushed it. Page sites read it without the manager's
   // lock before each access, so it is atomic; it is only written under the lock.
   std::atomic<int> FClientHdl{kPageClean};
-  int FLocks = 0;  // page sites that pin this buffer; a pinned buffer is never recycled
+  int FLocks = 0;  // page sites (and flushes) that pin this buffer; never recycled then
   TTdbStoragePage* FNextInHash = nullptr;
-  TTdbStoragePage* FNextModified = nullptr;
+  bool FInHash = false;
   bool FOnModifiedList = false;
+  // The manager's list of cached buffers that nobody pins, least recently used first:
+  // the buffers that may be evicted when the cache is full.
+  TTdbStoragePage* FPrevUnpinned = nullptr;
+  TTdbStoragePage* FNextUnpinned = nullptr;
+  bool FOnUnpinnedList = false;
 };
 
 }  // namespace tdb

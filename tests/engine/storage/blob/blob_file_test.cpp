@@ -9,6 +9,10 @@
 namespace tdb::test {
 namespace {
 
+class BlobFile : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, BlobFile, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+
 std::vector<std::uint8_t> RandomBytes(std::size_t n, std::mt19937& rng) {
   std::vector<std::uint8_t> v(n);
   for (auto& b : v) b = static_cast<std::uint8_t>(rng());
@@ -16,7 +20,7 @@ std::vector<std::uint8_t> RandomBytes(std::size_t n, std::mt19937& rng) {
 }
 
 // The first block holds block size - 8 bytes, every further one block size - 4.
-TEST(BlobFile, BlocksPerLength) {
+TEST_P(BlobFile, BlocksPerLength) {
   struct Case {
     int blockSize;
     std::size_t length;
@@ -44,14 +48,14 @@ TEST(BlobFile, BlocksPerLength) {
     EXPECT_EQ(reopened->GetBlockSize(), c.blockSize);
     EXPECT_FALSE(reopened->IsDamaged());
     std::vector<std::uint8_t> back;
-    ASSERT_EQ(reopened->ReadData(first, back), 0);
+    ASSERT_EQ(reopened->ReadData(first, back), 0) << reopened->LastError().Message() << " / " << reopened->LastError().Cause();
     EXPECT_EQ(back, data);
     std::int32_t expectedType = c.length >= 2 ? static_cast<std::int16_t>(data[0] | data[1] << 8) : 0;
     EXPECT_EQ(reopened->ReadBlobType(first), expectedType);
   }
 }
 
-TEST(BlobFile, FirstBlockCarriesTheTotalLength) {
+TEST_P(BlobFile, FirstBlockCarriesTheTotalLength) {
   BlobFixture fx;
   auto blob = fx.NewBlob("t.tdbb");
   std::string value(600, 'v');
@@ -68,7 +72,7 @@ TEST(BlobFile, FirstBlockCarriesTheTotalLength) {
 
 // Freed chains go to the front of the free list, and new values take blocks from the
 // front: the most recently freed chain first.
-TEST(BlobFile, ReplacingReusesFreedBlocksFrontFirst) {
+TEST_P(BlobFile, ReplacingReusesFreedBlocksFrontFirst) {
   BlobFixture fx;
   auto blob = fx.NewBlob("t.tdbb");
   std::string three(1200, 'a');  // 3 blocks
@@ -98,7 +102,7 @@ TEST(BlobFile, ReplacingReusesFreedBlocksFrontFirst) {
   EXPECT_EQ(back, three);
 }
 
-TEST(BlobFile, EmptyValueStoresZeroAndEmptyResetsTheFile) {
+TEST_P(BlobFile, EmptyValueStoresZeroAndEmptyResetsTheFile) {
   BlobFixture fx;
   auto blob = fx.NewBlob("t.tdbb");
   EXPECT_EQ(blob->WriteData(0, nullptr, 0), 0);
@@ -112,7 +116,7 @@ TEST(BlobFile, EmptyValueStoresZeroAndEmptyResetsTheFile) {
   EXPECT_EQ(blob->WriteString(0, "again"), 1);
 }
 
-TEST(BlobFile, CopyFromAnotherBlockSize) {
+TEST_P(BlobFile, CopyFromAnotherBlockSize) {
   BlobFixture fx;
   auto source = fx.NewBlob("a.tdbb", 4096);
   auto target = fx.NewBlob("b.tdbb", 512);

@@ -1,7 +1,7 @@
 #pragma once
-// Set-up of the blob and memo tests: a temporary directory with an operating-system
-// file system, a page manager of the test's own with one session, and helpers that
-// make, open and doctor memo and blob files.
+// Set-up of the blob and memo tests: a file system (the operating system's or the
+// container, see tests/support/file_systems.h), a page manager of the test's own with
+// one session, and helpers that make, open and doctor memo and blob files.
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -12,17 +12,16 @@
 #include "engine/storage/blob/blob_file.h"
 #include "engine/storage/blob/memo_file.h"
 #include "engine/storage/crypto/encryption.h"
-#include "engine/storage/fs/os_file_system.h"
 #include "engine/storage/pages/page_manager.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/file_systems.h"
 
 namespace tdb::test {
 
 constexpr int kSession = 1;
 
 struct BlobFixture {
-  toto::test::TempDir Dir;
-  TdwOSFileSystem Fs{Dir.Path()};
+  toto::test::TestFileSystem Files;
+  TdwFileSystem& Fs = Files.Fs();
   TTdbPageManager Pm;
 
   BlobFixture() { Pm.RegisterClient(kSession, kDefaultClientCacheSizeKb); }
@@ -63,19 +62,10 @@ struct BlobFixture {
     return f;
   }
 
-  std::vector<std::uint8_t> FileBytes(const std::string& name) const {
-    std::ifstream in(Dir.File(name), std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-  }
+  std::vector<std::uint8_t> FileBytes(const std::string& name) { return Files.Bytes(name); }
   // Overwrites a 32-bit little-endian number in a closed file.
-  void PokeInt32(const std::string& name, std::int64_t pos, std::int32_t value) const {
-    std::fstream f(Dir.File(name), std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(pos);
-    auto u = static_cast<std::uint32_t>(value);
-    char b[4] = {static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
-                 static_cast<char>(u >> 24)};
-    f.write(b, 4);
+  void PokeInt32(const std::string& name, std::int64_t pos, std::int32_t value) {
+    Files.PokeInt32(name, pos, value);
   }
 };
 

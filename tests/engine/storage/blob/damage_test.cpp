@@ -9,7 +9,11 @@
 namespace tdb::test {
 namespace {
 
-TEST(BlobDamage, BrokenChainsGive112AndRefuseWriting) {
+class BlobDamage : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, BlobDamage, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+
+TEST_P(BlobDamage, BrokenChainsGive112AndRefuseWriting) {
   struct Case {
     const char* what;
     bool memo;
@@ -51,7 +55,7 @@ TEST(BlobDamage, BrokenChainsGive112AndRefuseWriting) {
   }
 }
 
-TEST(BlobDamage, DamagedFreeListGives113) {
+TEST_P(BlobDamage, DamagedFreeListGives113) {
   BlobFixture fx;
   {
     auto memo = fx.NewMemo("t.tdbm");
@@ -72,7 +76,7 @@ TEST(BlobDamage, DamagedFreeListGives113) {
   EXPECT_EQ(back, "keep");
 }
 
-TEST(BlobDamage, BadHeadersMarkTheFileDamagedAtOpen) {
+TEST_P(BlobDamage, BadHeadersMarkTheFileDamagedAtOpen) {
   struct Case {
     const char* what;
     std::int64_t pos;
@@ -104,7 +108,7 @@ TEST(BlobDamage, BadHeadersMarkTheFileDamagedAtOpen) {
   }
 }
 
-TEST(BlobDamage, MemoFileWithAnotherBlockSizeIsDamaged) {
+TEST_P(BlobDamage, MemoFileWithAnotherBlockSizeIsDamaged) {
   BlobFixture fx;
   {
     auto memo = fx.NewMemo("t.tdbm");

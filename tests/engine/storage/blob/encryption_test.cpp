@@ -10,6 +10,10 @@
 namespace tdb::test {
 namespace {
 
+class BlobEncryption : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, BlobEncryption, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+
 std::shared_ptr<TTdbEncryption> Encryption(TdwEncryptionMethod method, const std::u16string& key) {
   TdwCryptor cryptor(method, key);
   cryptor.InitForNewTable();
@@ -20,7 +24,7 @@ bool Contains(const std::vector<std::uint8_t>& bytes, const std::string& text) {
   return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
 }
 
-TEST(BlobEncryption, BlocksDifferOnDiskAndReadBackPlain) {
+TEST_P(BlobEncryption, BlocksDifferOnDiskAndReadBackPlain) {
   const std::string text = "Geheimer Text ueber mehrere Bloecke " + std::string(300, 'g');
   for (TdwEncryptionMethod method : {emFast, emBlowfish, emRijndael}) {
     SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method));
@@ -58,7 +62,7 @@ TEST(BlobEncryption, BlocksDifferOnDiskAndReadBackPlain) {
   }
 }
 
-TEST(BlobEncryption, WithoutTheKeyTheTextIsNotReadable) {
+TEST_P(BlobEncryption, WithoutTheKeyTheTextIsNotReadable) {
   BlobFixture fx;
   {
     auto memo = fx.NewMemo("t.tdbm", Encryption(emBlowfish, u"richtig"));

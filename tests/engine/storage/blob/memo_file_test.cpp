@@ -8,7 +8,11 @@
 namespace tdb::test {
 namespace {
 
-TEST(MemoFile, NewFileHasHeaderOnly) {
+class MemoFile : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, MemoFile, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+
+TEST_P(MemoFile, NewFileHasHeaderOnly) {
   BlobFixture fx;
   auto memo = fx.NewMemo("t.tdbm");
   ASSERT_EQ(memo->Flush(), 0);
@@ -25,7 +29,7 @@ TEST(MemoFile, NewFileHasHeaderOnly) {
 }
 
 // 252 characters of text fill a block; the terminating zero byte then needs another.
-TEST(MemoFile, BlocksPerLength) {
+TEST_P(MemoFile, BlocksPerLength) {
   struct Case {
     std::size_t length;
     int blocks;
@@ -48,7 +52,7 @@ TEST(MemoFile, BlocksPerLength) {
   }
 }
 
-TEST(MemoFile, ExactlyOneBlockOfTextLeavesOnlyTheEndMarkInTheSecond) {
+TEST_P(MemoFile, ExactlyOneBlockOfTextLeavesOnlyTheEndMarkInTheSecond) {
   BlobFixture fx;
   auto memo = fx.NewMemo("t.tdbm");
   std::int32_t first = memo->WriteString(0, std::string(252, 'x'));
@@ -62,7 +66,7 @@ TEST(MemoFile, ExactlyOneBlockOfTextLeavesOnlyTheEndMarkInTheSecond) {
   EXPECT_EQ(bytes[512 + 4], 0);           // and holds only the zero byte
 }
 
-TEST(MemoFile, LineBreaks) {
+TEST_P(MemoFile, LineBreaks) {
   struct Case {
     const char* written;
     const char* read;
@@ -92,7 +96,7 @@ TEST(MemoFile, LineBreaks) {
 
 // A line break stored as 13 spans a block boundary the same as any character; the
 // character 26 ends the text; maxLength cuts what is read.
-TEST(MemoFile, EndMarksAndMaxLength) {
+TEST_P(MemoFile, EndMarksAndMaxLength) {
   BlobFixture fx;
   auto memo = fx.NewMemo("t.tdbm");
   std::string text = std::string(251, 'a') + "\r\n" + std::string(10, 'b');
@@ -111,7 +115,7 @@ TEST(MemoFile, EndMarksAndMaxLength) {
   EXPECT_EQ(memo->CalcMemoLength(cut), 3);
 }
 
-TEST(MemoFile, EmptyValueStoresZeroAndAllocatesNothing) {
+TEST_P(MemoFile, EmptyValueStoresZeroAndAllocatesNothing) {
   BlobFixture fx;
   auto memo = fx.NewMemo("t.tdbm");
   EXPECT_EQ(memo->WriteString(0, ""), 0);
@@ -128,7 +132,7 @@ TEST(MemoFile, EmptyValueStoresZeroAndAllocatesNothing) {
   EXPECT_EQ(memo->GetFirstFreeBlock(), first);
 }
 
-TEST(MemoFile, CheckFindsSharedBlocksAndLoops) {
+TEST_P(MemoFile, CheckFindsSharedBlocksAndLoops) {
   BlobFixture fx;
   {
     auto memo = fx.NewMemo("t.tdbm");
@@ -155,7 +159,7 @@ TEST(MemoFile, CheckFindsSharedBlocksAndLoops) {
   EXPECT_TRUE(loopFound);
 }
 
-TEST(MemoFile, CopyFromKeepsStoredText) {
+TEST_P(MemoFile, CopyFromKeepsStoredText) {
   BlobFixture fx;
   auto source = fx.NewMemo("a.tdbm");
   auto target = fx.NewMemo("b.tdbm");

@@ -15,6 +15,10 @@
 namespace tdb::test {
 namespace {
 
+class BPlusDataFile : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, BPlusDataFile, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+
 // A first column (RecordId "_XXX" unless told otherwise) and a String column sized so
 // that the record has `recordSize` bytes.
 TTdbTableDefs SizedTable(std::int32_t recordSize, int level = 6, const std::u16string& firstName = u"_XXX",
@@ -56,7 +60,7 @@ std::unique_ptr<TTdbBPlusDataFile> NewBPlus(DataFileFixture& fx, TdwCryptor& cry
   return file;
 }
 
-TEST(BPlusDataFile, NewTablesGetTheKindTheRuleSays) {
+TEST_P(BPlusDataFile, NewTablesGetTheKindTheRuleSays) {
   struct Case {
     const char* what;
     int level;
@@ -97,7 +101,7 @@ TEST(BPlusDataFile, NewTablesGetTheKindTheRuleSays) {
   }
 }
 
-TEST(BPlusDataFile, HeaderFields) {
+TEST_P(BPlusDataFile, HeaderFields) {
   DataFileFixture fx;
   TdwCryptor cryptor;
   TTdbTableDefs defs = SizedTable(64);
@@ -129,7 +133,7 @@ struct ModelConfig {
 
 // Random inserts (random ids), deletes, rewrites and reads by position, each checked
 // against an ordered model; at the end both walks and the tree check.
-TEST(BPlusDataFile, RecordsAgreeWithOrderedModel) {
+TEST_P(BPlusDataFile, RecordsAgreeWithOrderedModel) {
   const ModelConfig configs[] = {
       {"small records", 60, 3000, emNone},
       {"small records, encrypted", 60, 800, emBlowfish},
@@ -221,7 +225,7 @@ TEST(BPlusDataFile, RecordsAgreeWithOrderedModel) {
   }
 }
 
-TEST(BPlusDataFile, ReopenKeepsRecordsAndTheNextRecordId) {
+TEST_P(BPlusDataFile, ReopenKeepsRecordsAndTheNextRecordId) {
   DataFileFixture fx;
   TdwCryptor cryptor(emFast, u"geheim");
   TTdbTableDefs defs = SizedTable(16384);
@@ -265,7 +269,7 @@ TEST(BPlusDataFile, ReopenKeepsRecordsAndTheNextRecordId) {
   EXPECT_EQ(file.GetFirstRecordNo(), kResultEndOfFile);
 }
 
-TEST(BPlusDataFile, WrongPasswordGives38AndChangesNothing) {
+TEST_P(BPlusDataFile, WrongPasswordGives38AndChangesNothing) {
   DataFileFixture fx;
   TdwCryptor maker(emRijndael, u"richtig");
   TTdbTableDefs defs = SizedTable(100);
@@ -283,7 +287,7 @@ TEST(BPlusDataFile, WrongPasswordGives38AndChangesNothing) {
   EXPECT_EQ(fx.FileBytes("B.tdbt"), before);
 }
 
-TEST(BPlusDataFile, RefusedLevelsAndDefinitions) {
+TEST_P(BPlusDataFile, RefusedLevelsAndDefinitions) {
   {
     SCOPED_TRACE("level 7 in the header");
     DataFileFixture fx;
@@ -316,7 +320,7 @@ TEST(BPlusDataFile, RefusedLevelsAndDefinitions) {
   }
 }
 
-TEST(BPlusDataFile, DamagedTreeHeaderGivesAnErrorNotACrash) {
+TEST_P(BPlusDataFile, DamagedTreeHeaderGivesAnErrorNotACrash) {
   struct Case {
     const char* what;
     std::int64_t pos;

@@ -1,6 +1,7 @@
 #pragma once
-// Set-up of the data file tests: a temporary directory with an operating-system file
-// system, a page manager of the test's own, and a small table definition.
+// Set-up of the data file tests: a file system (the operating system's or the
+// container, see tests/support/file_systems.h), a page manager of the test's own, and
+// a small table definition.
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -10,10 +11,9 @@
 
 #include "engine/storage/crypto/cryptor.h"
 #include "engine/storage/datafile/heap_data_file.h"
-#include "engine/storage/fs/os_file_system.h"
 #include "engine/storage/pages/page_manager.h"
 #include "engine/storage/types/data_type.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/file_systems.h"
 
 namespace tdb::test {
 
@@ -30,8 +30,8 @@ inline TTdbTableDefs SmallTable() {
 }
 
 struct DataFileFixture {
-  toto::test::TempDir Dir;
-  TdwOSFileSystem Fs{Dir.Path()};
+  toto::test::TestFileSystem Files;
+  TdwFileSystem& Fs = Files.Fs();
   TTdbPageManager Pm;
 
   DataFileFixture() { Pm.RegisterClient(kSession, kDefaultClientCacheSizeKb); }
@@ -44,16 +44,10 @@ struct DataFileFixture {
   std::unique_ptr<TTdbHeapDataFile> File(const std::string& name) {
     return std::make_unique<TTdbHeapDataFile>(Client(name));
   }
-  std::vector<std::uint8_t> FileBytes(const std::string& name) const {
-    std::ifstream in(Dir.File(name), std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-  }
-  bool Exists(const std::string& name) const { return std::ifstream(Dir.File(name)).good(); }
-  void Poke(const std::string& name, std::int64_t pos, const std::vector<std::uint8_t>& bytes) const {
-    std::fstream f(Dir.File(name), std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(pos);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::vector<std::uint8_t> FileBytes(const std::string& name) { return Files.Bytes(name); }
+  bool Exists(const std::string& name) { return Files.Exists(name); }
+  void Poke(const std::string& name, std::int64_t pos, const std::vector<std::uint8_t>& bytes) {
+    Files.Poke(name, pos, bytes);
   }
 };
 

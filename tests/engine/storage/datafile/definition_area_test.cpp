@@ -10,6 +10,10 @@
 namespace tdb::test {
 namespace {
 
+class DefinitionArea : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, DefinitionArea, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+
 TTdbTableDefs EveryItem(int level) {
   TTdbTableDefs d;
   auto add = [&](std::u16string name, const TTdbDataType* type) -> TTdbColumnDef& {
@@ -54,7 +58,7 @@ TTdbTableDefs EveryItem(int level) {
   return d;
 }
 
-TEST(DefinitionArea, EveryItemRoundTrips) {
+TEST_P(DefinitionArea, EveryItemRoundTrips) {
   for (int level : {5, 6}) {
     SCOPED_TRACE(testing::Message() << "level " << level);
     DataFileFixture fx;

@@ -9,6 +9,13 @@
 namespace tdb::test {
 namespace {
 
+class HeapDataFileOpen : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, HeapDataFileOpen, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+class HeapDataFileNew : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, HeapDataFileNew, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+
 // A level-6 table with one record "vertraulich", flushed and closed.
 void MakeTable(DataFileFixture& fx, TdwCryptor& cryptor, const std::string& name = "T.tdbt") {
   TTdbTableDefs defs = SmallTable();
@@ -23,7 +30,7 @@ bool Contains(const std::vector<std::uint8_t>& bytes, const std::string& text) {
   return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
 }
 
-TEST(HeapDataFileOpen, PasswordsAndEncryption) {
+TEST_P(HeapDataFileOpen, PasswordsAndEncryption) {
   struct Case {
     TdwEncryptionMethod method;
     std::u16string password;
@@ -63,7 +70,7 @@ TEST(HeapDataFileOpen, PasswordsAndEncryption) {
   }
 }
 
-TEST(HeapDataFileOpen, HeaderErrors) {
+TEST_P(HeapDataFileOpen, HeaderErrors) {
   struct Case {
     const char* what;
     std::int64_t pos;
@@ -96,7 +103,7 @@ TEST(HeapDataFileOpen, HeaderErrors) {
   }
 }
 
-TEST(HeapDataFileOpen, FactoryChoosesTheKindByMagic) {
+TEST_P(HeapDataFileOpen, FactoryChoosesTheKindByMagic) {
   DataFileFixture fx;
   TdwCryptor cryptor;
   MakeTable(fx, cryptor);
@@ -118,7 +125,7 @@ TEST(HeapDataFileOpen, FactoryChoosesTheKindByMagic) {
   EXPECT_EQ(OpenDataFile(fx.Client("T.tdbt"), false, false, defs, cryptor).Result, -124);
 }
 
-TEST(HeapDataFileNew, FailuresLeaveNoFile) {
+TEST_P(HeapDataFileNew, FailuresLeaveNoFile) {
   struct Case {
     const char* what;
     int level;
@@ -150,7 +157,7 @@ TEST(HeapDataFileNew, FailuresLeaveNoFile) {
   }
 }
 
-TEST(HeapDataFileNew, ExistingFileGives72AndStaysAsItWas) {
+TEST_P(HeapDataFileNew, ExistingFileGives72AndStaysAsItWas) {
   DataFileFixture fx;
   TdwCryptor cryptor;
   MakeTable(fx, cryptor);

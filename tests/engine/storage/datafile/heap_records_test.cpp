@@ -7,7 +7,11 @@
 namespace tdb::test {
 namespace {
 
-TEST(HeapDataFile, DefinitionPadding) {
+class HeapDataFile : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, HeapDataFile, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+
+TEST_P(HeapDataFile, DefinitionPadding) {
   struct Case {
     std::int32_t definitions;
     std::int64_t recordsStart;
@@ -20,7 +24,7 @@ TEST(HeapDataFile, DefinitionPadding) {
   }
 }
 
-TEST(HeapDataFile, RecordsStartAfterThePaddedDefinitions) {
+TEST_P(HeapDataFile, RecordsStartAfterThePaddedDefinitions) {
   struct Case {
     std::size_t checkLength;  // characters of a check condition that lengthens the area
     std::int64_t recordsStart;
@@ -45,7 +49,7 @@ TEST(HeapDataFile, RecordsStartAfterThePaddedDefinitions) {
   }
 }
 
-TEST(HeapDataFile, DeleteMovesTheLastRecordIntoTheHole) {
+TEST_P(HeapDataFile, DeleteMovesTheLastRecordIntoTheHole) {
   DataFileFixture fx;
   TdwCryptor cryptor;
   TTdbTableDefs defs = SmallTable();
@@ -91,7 +95,7 @@ TEST(HeapDataFile, DeleteMovesTheLastRecordIntoTheHole) {
   EXPECT_EQ(reopened->WriteRecord(2, rec.Bytes.data()), kResultWriteError);
 }
 
-TEST(HeapDataFile, RecordIdsSurviveReopeningAndRevokeOnlyTheLast) {
+TEST_P(HeapDataFile, RecordIdsSurviveReopeningAndRevokeOnlyTheLast) {
   DataFileFixture fx;
   TdwCryptor cryptor;
   TTdbTableDefs defs = SmallTable();
@@ -114,7 +118,7 @@ TEST(HeapDataFile, RecordIdsSurviveReopeningAndRevokeOnlyTheLast) {
   EXPECT_EQ(file->ObtainNewRecordId(), 103);
 }
 
-TEST(HeapDataFile, IndexNamesRoundTripAndLimits) {
+TEST_P(HeapDataFile, IndexNamesRoundTripAndLimits) {
   DataFileFixture fx;
   TdwCryptor cryptor;
   TTdbTableDefs defs = SmallTable();
@@ -143,7 +147,7 @@ TEST(HeapDataFile, IndexNamesRoundTripAndLimits) {
 namespace tdb::test {
 namespace {
 
-TEST(HeapDataFile, UndoAndClearKeepTheCountInStepWithTheFile) {
+TEST_P(HeapDataFile, UndoAndClearKeepTheCountInStepWithTheFile) {
   DataFileFixture fx;
   TdwCryptor cryptor;
   TTdbTableDefs defs = SmallTable();

@@ -7,6 +7,10 @@
 namespace tdb::test {
 namespace {
 
+class CacheLimit : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, CacheLimit, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+
 constexpr int kTile = 8192;
 const char* kWarning = "Cache size is over limit (65536) but cannot be reduced";
 
@@ -29,7 +33,7 @@ struct SmallCache : PagesFixture {
   }
 };
 
-TEST(CacheLimit, ScanningStaysWithinTheLimitWithoutWarning) {
+TEST_P(CacheLimit, ScanningStaysWithinTheLimitWithoutWarning) {
   SmallCache f(40);
   EXPECT_EQ(f.Pm.GetCacheLimit(), 64 * 1024);
   auto site = f.File->CreatePageSite();
@@ -44,7 +48,7 @@ TEST(CacheLimit, ScanningStaysWithinTheLimitWithoutWarning) {
   EXPECT_EQ(f.LogText().find(kWarning), std::string::npos);
 }
 
-TEST(CacheLimit, PinnedWorkingSetAboveTheLimitKeepsWorkingAndWarns) {
+TEST_P(CacheLimit, PinnedWorkingSetAboveTheLimitKeepsWorkingAndWarns) {
   SmallCache f(20);
   std::vector<std::unique_ptr<TTdbStoragePageSite>> pinned;
   for (int n = 0; n < 12; ++n) {
@@ -71,7 +75,7 @@ TEST(CacheLimit, PinnedWorkingSetAboveTheLimitKeepsWorkingAndWarns) {
   EXPECT_EQ(site->ReadInt32(4), 55);
 }
 
-TEST(CacheLimit, UnregisteringTrimsAndPoolsRecycleBuffers) {
+TEST_P(CacheLimit, UnregisteringTrimsAndPoolsRecycleBuffers) {
   SmallCache f(8);
   auto site = f.File->CreatePageSite();
   for (int n = 0; n < 8; ++n) site->LoadPage(n);

@@ -10,7 +10,11 @@
 namespace tdb::test {
 namespace {
 
-TEST(PageManagerThreads, WritersAndReadersShareCacheAndPools) {
+class PageManagerThreads : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, PageManagerThreads, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+
+TEST_P(PageManagerThreads, WritersAndReadersShareCacheAndPools) {
   PagesFixture f;
   f.Pm.UnregisterClient(kSession);
   f.Pm.RegisterClient(kSession, 96);  // 12 tiles for everybody

@@ -10,6 +10,10 @@
 namespace tdb::test {
 namespace {
 
+class PageChanges : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, PageChanges, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+
 // A file of `pages` pages of 4096 bytes whose page n holds n * 1000 at offset 0.
 std::unique_ptr<TTdbClientStorage> NumberedFile(PagesFixture& f, const std::string& name, int pages) {
   auto file = f.NewFile(name, 4096);
@@ -23,7 +27,7 @@ std::unique_ptr<TTdbClientStorage> NumberedFile(PagesFixture& f, const std::stri
   return file;
 }
 
-TEST(PageChanges, UndoBringsBackTheFlushedBytes) {
+TEST_P(PageChanges, UndoBringsBackTheFlushedBytes) {
   PagesFixture f;
   auto file = NumberedFile(f, "t.tdbt", 6);
   auto holder = file->CreatePageSite();  // keep page 3 pinned through the undo
@@ -48,7 +52,7 @@ TEST(PageChanges, UndoBringsBackTheFlushedBytes) {
   EXPECT_EQ(f.FileBytes("t.tdbt")[3 * 4096], 3000 % 256);
 }
 
-TEST(PageChanges, UndoDropsPagesMadeSinceTheFlush) {
+TEST_P(PageChanges, UndoDropsPagesMadeSinceTheFlush) {
   PagesFixture f;
   auto file = NumberedFile(f, "t.tdbt", 2);
   auto site = file->CreatePageSite();
@@ -61,7 +65,7 @@ TEST(PageChanges, UndoDropsPagesMadeSinceTheFlush) {
             "Loading page 9 of storage \"t.tdbt\": Page no is invalid");
 }
 
-TEST(PageChanges, LoadingPastThePageCountFails) {
+TEST_P(PageChanges, LoadingPastThePageCountFails) {
   PagesFixture f;
   auto file = NumberedFile(f, "t.tdbt", 3);  // two tiles: pages 0 to 3
   auto site = file->CreatePageSite();
@@ -77,7 +81,7 @@ TEST(PageChanges, LoadingPastThePageCountFails) {
             std::string::npos);
 }
 
-TEST(PageChanges, SetPageCountCutsAndFlushShortensTheFile) {
+TEST_P(PageChanges, SetPageCountCutsAndFlushShortensTheFile) {
   PagesFixture f;
   auto file = NumberedFile(f, "t.tdbt", 8);
   auto site = file->CreatePageSite();
@@ -91,7 +95,7 @@ TEST(PageChanges, SetPageCountCutsAndFlushShortensTheFile) {
   EXPECT_EQ(site->ReadInt32(0), 2000);
 }
 
-TEST(PageChanges, TwoClientStoragesShareBuffers) {
+TEST_P(PageChanges, TwoClientStoragesShareBuffers) {
   PagesFixture f;
   NumberedFile(f, "t.tdbt", 4)->Close();
   auto a = f.Client("t.tdbt", 4096, nullptr, kSession);
@@ -120,7 +124,7 @@ TEST(PageChanges, TwoClientStoragesShareBuffers) {
   EXPECT_EQ(f.Pm.OpenStorageCount(), 0);
 }
 
-TEST(PageChanges, WriterJoiningAReadOnlyStorageCanSave) {
+TEST_P(PageChanges, WriterJoiningAReadOnlyStorageCanSave) {
   PagesFixture f;
   NumberedFile(f, "t.tdbt", 2)->Close();
   auto reader = f.Client("t.tdbt", 4096, nullptr, kOtherSession);
@@ -133,7 +137,7 @@ TEST(PageChanges, WriterJoiningAReadOnlyStorageCanSave) {
   EXPECT_EQ(reader->ReadPage(1).ReadInt32(0), 1234);
 }
 
-TEST(PageChanges, InvalidateRereadsWhatAnotherWriterChanged) {
+TEST_P(PageChanges, InvalidateRereadsWhatAnotherWriterChanged) {
   PagesFixture f;
   auto file = NumberedFile(f, "t.tdbt", 4);
   auto site = file->CreatePageSite();
@@ -141,19 +145,19 @@ TEST(PageChanges, InvalidateRereadsWhatAnotherWriterChanged) {
   EXPECT_EQ(site->ReadInt32(0), 1000);
   // Another process's write, past this storage.
   {
-    TdwOSFileSystem other(f.Dir.Path());
-    int h = other.OpenFile("t.tdbt", 0x42);
+    auto other = f.Files.SecondClient();
+    int h = other->OpenFile("t.tdbt", 0x42);
     ASSERT_GE(h, 0);
     std::int32_t v = 77;
-    other.FileWrite(h, &v, 4, 4096);
-    other.CloseFile(h);
+    other->FileWrite(h, &v, 4, 4096);
+    other->CloseFile(h);
   }
   EXPECT_EQ(site->ReadInt32(0), 1000);  // cached
   file->Invalidate();
   EXPECT_EQ(site->ReadInt32(0), 77);
 }
 
-TEST(PageChanges, WriteDirectMakesCachedCopiesStale) {
+TEST_P(PageChanges, WriteDirectMakesCachedCopiesStale) {
   PagesFixture f;
   auto file = NumberedFile(f, "t.tdbt", 4);
   auto site = file->CreatePageSite();
@@ -166,7 +170,7 @@ TEST(PageChanges, WriteDirectMakesCachedCopiesStale) {
   EXPECT_EQ(back, 5);
 }
 
-TEST(PageChanges, EncryptedStorageKeepsPlainBytesInMemoryOnly) {
+TEST_P(PageChanges, EncryptedStorageKeepsPlainBytesInMemoryOnly) {
   PagesFixture f;
   auto enc = std::make_shared<TXorEncryption>(0x5A);
   auto file = f.NewFile("t!idx.tdbi", 4096, enc);
@@ -199,7 +203,7 @@ TEST(PageChanges, EncryptedStorageKeepsPlainBytesInMemoryOnly) {
   EXPECT_EQ(reader->ReadInt32(0), 123456);
 }
 
-TEST(PageChanges, ReadAndWriteFailuresAreReportedAndLogged) {
+TEST_P(PageChanges, ReadAndWriteFailuresAreReportedAndLogged) {
   PagesFixture f;
   TMemoryFileSystem mem;
   auto file = std::make_unique<TTdbClientStorage>(f.Pm, nullptr, kSession, mem);

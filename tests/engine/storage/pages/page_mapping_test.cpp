@@ -7,6 +7,10 @@
 namespace tdb::test {
 namespace {
 
+class PageMapping : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, PageMapping, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+
 TEST(PageGeometry, MapsPagesToTilesAndBack) {
   struct Case {
     int pageSize;
@@ -39,7 +43,7 @@ TEST(PageGeometry, MapsPagesToTilesAndBack) {
   for (int good : {1, 256, 512, 4096, 8192, 16384, 65536}) EXPECT_TRUE(TdwPageGeometry::IsValidPageSize(good, 8192)) << good;
 }
 
-TEST(PageMapping, TwoSmallPagesShareOneTileBuffer) {
+TEST_P(PageMapping, TwoSmallPagesShareOneTileBuffer) {
   PagesFixture f;
   auto file = f.NewFile("data.tdbt", 4096);
   auto p0 = file->CreatePageSite();
@@ -59,7 +63,7 @@ TEST(PageMapping, TwoSmallPagesShareOneTileBuffer) {
   EXPECT_EQ(bytes[4099], 0x55);
 }
 
-TEST(PageMapping, LargePageCoversConsecutiveTiles) {
+TEST_P(PageMapping, LargePageCoversConsecutiveTiles) {
   PagesFixture f;
   auto file = f.NewFile("index.tdbi", 16384);
   auto site = file->CreatePageSite();
@@ -81,7 +85,7 @@ TEST(PageMapping, LargePageCoversConsecutiveTiles) {
   EXPECT_EQ(site->ReadInt32(16380), 2);
 }
 
-TEST(PageMapping, PageSizeIsTheStoragesForEveryClient) {
+TEST_P(PageMapping, PageSizeIsTheStoragesForEveryClient) {
   PagesFixture f;
   auto first = f.NewFile("blob.tdbb", 512);
   auto second = f.Client("blob.tdbb", 4096);

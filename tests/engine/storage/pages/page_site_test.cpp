@@ -8,7 +8,11 @@
 namespace tdb::test {
 namespace {
 
-TEST(PageSite, ValuesRoundTripLittleEndian) {
+class PageSite : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, PageSite, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+
+TEST_P(PageSite, ValuesRoundTripLittleEndian) {
   PagesFixture f;
   auto file = f.NewFile("t.tdbt", 512);
   auto site = file->CreatePageSite();
@@ -34,7 +38,7 @@ TEST(PageSite, ValuesRoundTripLittleEndian) {
   EXPECT_EQ(f.FileBytes("t.tdbt")[8192 + 2048 + 3], 0x78);
 }
 
-TEST(PageSite, AccessOutsideThePageIsRefused) {
+TEST_P(PageSite, AccessOutsideThePageIsRefused) {
   PagesFixture f;
   auto file = f.NewFile("t.tdbt", 4096);
   auto site = file->CreatePageSite();
@@ -63,7 +67,7 @@ TEST(PageSite, AccessOutsideThePageIsRefused) {
   EXPECT_THROW(site->ReadWPWideString(4000), ETdbPageManager);
 }
 
-TEST(PageSite, CopiesWithinAndBetweenPages) {
+TEST_P(PageSite, CopiesWithinAndBetweenPages) {
   const unsigned seed = 20240611;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937 rng(seed);

@@ -1,19 +1,19 @@
 #pragma once
-// Shared set-up of the page manager's tests: a temporary directory with an operating-
-// system file system on it, a page manager of the test's own with one registered
-// session, and a log at severity 3 in the directory.
+// Shared set-up of the page manager's tests: a file system (the operating system's or
+// the container, see tests/support/file_systems.h) in a temporary directory, a page
+// manager of the test's own with one registered session, and a log at severity 3 in
+// the directory.
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/storage/fs/os_file_system.h"
 #include "engine/storage/pages/client_storage.h"
 #include "engine/storage/pages/log.h"
 #include "engine/storage/pages/page_manager.h"
 #include "engine/storage/pages/page_site.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/file_systems.h"
 
 namespace tdb::test {
 
@@ -21,8 +21,9 @@ constexpr int kSession = 1;
 constexpr int kOtherSession = 2;
 
 struct PagesFixture {
-  toto::test::TempDir Dir;
-  TdwOSFileSystem Fs{Dir.Path()};
+  toto::test::TestFileSystem Files;
+  const toto::test::TempDir& Dir = Files.Dir();
+  TdwFileSystem& Fs = Files.Fs();
   TTdbPageManager Pm;
   std::shared_ptr<TdwLog> Log = std::make_shared<TdwLog>();
 
@@ -50,11 +51,7 @@ struct PagesFixture {
     return c;
   }
 
-  std::vector<std::uint8_t> FileBytes(const std::string& name) const {
-    std::ifstream in(Dir.File(name), std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-  }
+  std::vector<std::uint8_t> FileBytes(const std::string& name) { return Files.Bytes(name); }
 
   std::string LogText() const {
     std::string path = Log->CurrentFileName();

@@ -8,7 +8,11 @@
 namespace tdb::test {
 namespace {
 
-TEST(StorageOpen, ExclusiveOpensMayNotShare) {
+class StorageOpen : public toto::test::OnEachFileSystem {};
+INSTANTIATE_TEST_SUITE_P(, StorageOpen, toto::test::EachFileSystem(), toto::test::FileSystemName);
+
+
+TEST_P(StorageOpen, ExclusiveOpensMayNotShare) {
   struct Case {
     bool firstExclusive, secondExclusive;
   } cases[] = {{true, false}, {false, true}, {true, true}};
@@ -29,7 +33,7 @@ TEST(StorageOpen, ExclusiveOpensMayNotShare) {
   }
 }
 
-TEST(StorageOpen, EncryptionMustMatch) {
+TEST_P(StorageOpen, EncryptionMustMatch) {
   PagesFixture f;
   auto enc = std::make_shared<TXorEncryption>(1);
   f.NewFile("a.tdbi", 0, enc)->Close();
@@ -59,7 +63,7 @@ TEST(StorageOpen, EncryptionMustMatch) {
   EXPECT_THROW(f.Client("plain.tdbt", 0, enc)->Open(false, false), ETdbPMStorageAccessDenied);
 }
 
-TEST(StorageOpen, FailuresNameTheFile) {
+TEST_P(StorageOpen, FailuresNameTheFile) {
   PagesFixture f;
   EXPECT_EQ(MessageOf<ETdbPMStorageNotFound>([&] { f.Client("missing.tdbt")->Open(false, false); }),
             "Storage \"missing.tdbt\" not found");
@@ -84,7 +88,7 @@ TEST(StorageOpen, FailuresNameTheFile) {
   EXPECT_EQ(mem.OpenHandles(), 0);
 }
 
-TEST(StorageOpen, HandlesAreReusedAndTheLogCountsStorages) {
+TEST_P(StorageOpen, HandlesAreReusedAndTheLogCountsStorages) {
   PagesFixture f;
   auto a = f.NewFile("a.tdbt");
   auto b = f.NewFile("b.tdbt");
@@ -99,7 +103,7 @@ TEST(StorageOpen, HandlesAreReusedAndTheLogCountsStorages) {
   EXPECT_EQ(log.find("There are 3 open storages"), std::string::npos);
 }
 
-TEST(StorageOpen, UpdateDirKeepsTheStorageWorking) {
+TEST_P(StorageOpen, UpdateDirKeepsTheStorageWorking) {
   PagesFixture f;
   auto file = f.NewFile("t.tdbt", 4096);
   auto site = file->CreatePageSite();
@@ -114,7 +118,7 @@ TEST(StorageOpen, UpdateDirKeepsTheStorageWorking) {
   EXPECT_EQ(site->ReadInt32(4), 45);
 }
 
-TEST(StorageOpen, SiblingSharesTheStorageAndSitesDieWithTheirClient) {
+TEST_P(StorageOpen, SiblingSharesTheStorageAndSitesDieWithTheirClient) {
   PagesFixture f;
   auto file = f.NewFile("t.tdbt", 4096);
   file->NewPage(0).WriteInt32(0, 3);
