@@ -110,7 +110,7 @@ class TTdbBlockedBinaryFile {
   std::int32_t GetFirstFreeBlock() const { return FNextBlock; }
   std::int32_t GetLastBlock() const { return FLastBlock; }
   TTdbClientStorage& Storage() { return *FStorage; }
-  const TTdbLastError& LastError() const { return FLastError; }
+  const TTdbFileError& LastError() const { return FLastError; }
 
   // ---- Values -----------------------------------------------------------------------
   // Reads the value whose chain starts at blockIdx (0: empty) into s. Returns 0 or a
@@ -180,7 +180,7 @@ class TTdbBlockedBinaryFile {
   }
 
  private:
-  TTdbLastError FLastError;
+  TTdbFileError FLastError;
   void OpenAndReadHeader(bool readOnly, bool exclusive);
   void ReadHeader();
   void WriteHeader();

@@ -119,7 +119,7 @@ class TTdbDataFile {
   // The message and code of the last failure (code 0: none).
   const std::string& LastErrorMessage() const { return FLastError.Message(); }
   std::int16_t LastErrorCode() const { return FLastError.Code(); }
-  const TTdbLastError& LastError() const { return FLastError; }
+  const TTdbFileError& LastError() const { return FLastError; }
   TTdbClientStorage& Storage() { return *FStorage; }
 
  protected:
@@ -176,7 +176,7 @@ class TTdbDataFile {
   std::int32_t FRecordIdPosition = -1;
 
  private:
-  TTdbLastError FLastError;
+  TTdbFileError FLastError;
 };
 
 }  // namespace tdb

@@ -246,7 +246,12 @@ void TTdbStoragePageSite::WriteAt(std::int64_t pos, const void* src, int count) 
     auto pageNo = static_cast<int>(pos / pageSize);
     int offset = static_cast<int>(pos % pageSize);
     int n = std::min(count, pageSize - offset);
-    if (FPageNo != pageNo || FPageSize != pageSize) InitPage(pageNo);
+    // A write binds its page anew when the buffer went stale: the storage may have been
+    // cut below the page meanwhile (a table emptied while this site stood past the new
+    // end), and writing there makes the page again.
+    if (FPageNo != pageNo || FPageSize != pageSize || FStorageTile == nullptr ||
+        FStorageTile->IsStale())
+      InitPage(pageNo);
     CopyFrom(offset, in, n);
     pos += n;
     in += n;

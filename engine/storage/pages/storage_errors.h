@@ -16,7 +16,7 @@
 // failure of the page manager and the file system and report it through
 // StorageFailure: engine error 130 ("The file is in use by another user") for a
 // locked file, else 2 (reading) or 3 (writing) with the file name. The code and the
-// message are recorded as the layer's last error (TTdbLastError), with the cause.
+// message are recorded as the layer's last error (TTdbFileError), with the cause.
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -52,8 +52,8 @@ ETdbEngine StorageFailure(const std::exception& cause, const std::string& fileNa
 // The text of a failure for the record: the message, and the cause below it.
 std::string FailureCause(const std::exception& cause);
 
-// The last failure of a file object, for the table layer.
-class TTdbLastError {
+// The last failure of a file object (data, blob or memo file), for the table layer.
+class TTdbFileError {
  public:
   // Records the error and returns its code negated.
   std::int16_t Record(const ETdbEngine& error, std::string cause = {}) {
