@@ -87,6 +87,7 @@ void TTdbCatalog::AlterTable(const std::u16string& name, TTdbTableDefinition& ne
   try {
     auto fresh = TTdbBaseTable::Open(FEnv, TableDataFileName(Utf8(temp), newDef.Level), KeyOr(key),
                                      kAllTableRights | tarExclusive);
+    if (FRulesFactory) fresh->SetRecordRulesFactory(FRulesFactory);
     // Column pairs by name.
     std::vector<std::pair<const TTdbColumnDef*, const TTdbColumnDef*>> pairs;
     for (const auto& to : fresh->GetDefs().ColumnDefs)
