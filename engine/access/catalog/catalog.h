@@ -161,6 +161,8 @@ class TTdbCatalog {
   // Hooks a table's constraint services to the session: parents and children of its
   // foreign keys among the open tables, and the record rules.
   void Equip(TTdbBaseTable& table);
+  // Compiles the record rules of a table just made; on failure its files are removed.
+  void CompileRulesOfNewTable(const TTdbTableDefinition& def);
 
   TTdbTableEnvironment FEnv;
   TTdbCatalogOptions FOptions;

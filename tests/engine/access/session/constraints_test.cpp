@@ -134,6 +134,42 @@ TEST(RecordRules, ComputedColumnsFollowAppendAndReplace) {
   EXPECT_EQ(Column(again, stored, kDoppelt), 14);
 }
 
+TEST(RecordRules, ANewRecordShowsItsComputedValues) {
+  RulesFixture fx;
+  TTdbBaseTable& t = fx.Make(RuleProbe());
+  std::vector<std::uint8_t> rec(static_cast<std::size_t>(t.GetRecordSize()));
+  t.InitRecord(rec.data());
+  EXPECT_EQ(Column(t, rec, kDoppelt), std::nullopt);  // Wert is NULL still
+}
+
+TEST(RecordRules, ConditionsThatDoNotCompileRefuseTheTable) {
+  const struct {
+    const char* What;
+    std::function<void(TTdbTableDefinition&)> Spoil;
+  } cases[] = {
+      {"check on an unknown column",
+       [](TTdbTableDefinition& d) { d.Defs.CheckDefs.push_back({u"", u"Fehlt > 0"}); }},
+      {"computed column with a syntax error",
+       [](TTdbTableDefinition& d) { d.Defs.ColumnDefs[kDoppelt]->SetCalculation(u"Wert *", ckKind1); }},
+      {"column check comparing a string with a number",
+       [](TTdbTableDefinition& d) { d.Defs.ColumnDefs[kMenge]->SetCalculation(u"Name > 3", ckKind4); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    RulesFixture fx;
+    TTdbTableDefinition def = RuleProbe();
+    c.Spoil(def);
+    bool refused = false;
+    try {
+      fx.Catalog.CreateTable(def);
+    } catch (const std::exception&) {
+      refused = true;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(ErrorCodeOf([&] { fx.Catalog.OpenTable(u"Probe", {}); }), 37);
+  }
+}
+
 TEST(RecordRules, WithoutTheEvaluatorWritesAreRefused) {
   RulesFixture fx(false);
   TTdbBaseTable& t = fx.Make(RuleProbe());
