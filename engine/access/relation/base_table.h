@@ -144,6 +144,10 @@ class TTdbBaseTable : public TTdbRelation {
   void SetChildLookup(TTdbChildLookup lookup) { FChildLookup = std::move(lookup); }
   // Whether some column is computed or carries a check, or the table has checks.
   bool HasRecordRules() const;
+  // The columns of a foreign key on the child side and on the parent side, pairwise.
+  struct TTdbForeignKeyColumns {
+    std::vector<const TTdbColumnDef*> Child, Parent;
+  };
   // The files of the table in its data file system (data file, then indexes).
   std::vector<std::string> FileNames() const;
   const std::u16string& Key() const { return FKey; }
@@ -173,6 +177,13 @@ class TTdbBaseTable : public TTdbRelation {
   // ApplyParentRules runs the cascade, set-null and set-default actions.
   void RefuseRestricted(const std::uint8_t* old, const std::uint8_t* now);
   void ApplyParentRules(const std::uint8_t* old, const std::uint8_t* now);
+  // Visits every foreign key of an open table that refers to this one and whose key
+  // in `old` is set and, for a change (`now` not null), differs; with its rule.
+  using TTdbAffectedKeyVisitor =
+      std::function<void(TTdbBaseTable& child, const TTdbForeignKeyDef& fk,
+                         TTdbReferentialAction action, const TTdbForeignKeyColumns& columns)>;
+  void ForEachAffectedKey(const std::uint8_t* old, const std::uint8_t* now,
+                          const TTdbAffectedKeyVisitor& visit);
   // Takes the record's items out of every index, moves the last record into its slot
   // and lowers the count; any failure puts every index and the data file back.
   std::int32_t RemoveRecordAndMove(std::int32_t recNo);

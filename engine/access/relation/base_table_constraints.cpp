@@ -20,10 +20,7 @@ bool SameTableName(const std::u16string& a, const std::u16string& b) {
   return true;
 }
 
-// The columns of a foreign key on the child side and on the parent side, pairwise.
-struct KeyColumns {
-  std::vector<const TTdbColumnDef*> Child, Parent;
-};
+using KeyColumns = TTdbBaseTable::TTdbForeignKeyColumns;
 
 KeyColumns ResolveKey(TTdbBaseTable& child, const TTdbForeignKeyDef& fk, TTdbBaseTable& parent) {
   const TTdbIndexSpec childSpec = ParseIndexSpec(fk.Columns, child.ColumnNameList(), false, child.GetLevel());
@@ -110,48 +107,48 @@ void TTdbBaseTable::CheckConditions(const std::uint8_t* record) {
 }
 
 void TTdbBaseTable::RefuseRestricted(const std::uint8_t* old, const std::uint8_t* now) {
-  if (!FChildLookup) return;
-  for (TTdbBaseTable* child : FChildLookup()) {
-    for (const TTdbForeignKeyDef& fk : child->GetDefs().ForeignKeyDefs) {
-      if (!SameTableName(fk.ParentTable, FName)) continue;
-      const TTdbReferentialAction action = now == nullptr ? fk.DeleteAction : fk.UpdateAction;
-      if (action != traNone) continue;
-      const KeyColumns k = ResolveKey(*child, fk, *this);
-      if (KeyIsNull(k.Parent, old)) continue;
-      if (now != nullptr && !KeyChanged(k.Parent, old, now)) continue;
-      if (!ReferringRecords(*child, k, old).empty()) throw ETdbEngine(180, {Arg(WideToUtf8(fk.Name))});
-    }
-  }
+  ForEachAffectedKey(old, now, [&](TTdbBaseTable& child, const TTdbForeignKeyDef& fk,
+                                   TTdbReferentialAction action, const KeyColumns& k) {
+    if (action == traNone && !ReferringRecords(child, k, old).empty())
+      throw ETdbEngine(180, {Arg(WideToUtf8(fk.Name))});
+  });
 }
 
 void TTdbBaseTable::ApplyParentRules(const std::uint8_t* old, const std::uint8_t* now) {
+  ForEachAffectedKey(old, now, [&](TTdbBaseTable& child, const TTdbForeignKeyDef&,
+                                   TTdbReferentialAction action, const KeyColumns& k) {
+    if (action == traNone) return;
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(child.GetRecordSize()));
+    for (std::int32_t n : ReferringRecords(child, k, old)) {
+      if (action == traCascade && now == nullptr) {
+        child.DeleteRecord(n);
+        continue;
+      }
+      child.ReadRecord(n, record.data());
+      for (std::size_t i = 0; i < k.Child.size(); ++i) {
+        std::uint8_t* field = k.Child[i]->Field(record.data());
+        if (action == traCascade)
+          k.Child[i]->DataType->Assign(field, *k.Parent[i]->DataType, k.Parent[i]->Field(now));
+        else if (action == traSetNull)
+          k.Child[i]->DataType->SetNull(field);
+        else
+          k.Child[i]->DataType->Clear(field);  // the value a new record starts with
+      }
+      child.ReplaceRecord(n, record.data());
+    }
+  });
+}
+
+void TTdbBaseTable::ForEachAffectedKey(const std::uint8_t* old, const std::uint8_t* now,
+                                       const TTdbAffectedKeyVisitor& visit) {
   if (!FChildLookup) return;
   for (TTdbBaseTable* child : FChildLookup()) {
     for (const TTdbForeignKeyDef& fk : child->GetDefs().ForeignKeyDefs) {
       if (!SameTableName(fk.ParentTable, FName)) continue;
-      const TTdbReferentialAction action = now == nullptr ? fk.DeleteAction : fk.UpdateAction;
-      if (action == traNone) continue;
       const KeyColumns k = ResolveKey(*child, fk, *this);
       if (KeyIsNull(k.Parent, old)) continue;
       if (now != nullptr && !KeyChanged(k.Parent, old, now)) continue;
-      std::vector<std::uint8_t> record(static_cast<std::size_t>(child->GetRecordSize()));
-      for (std::int32_t n : ReferringRecords(*child, k, old)) {
-        if (action == traCascade && now == nullptr) {
-          child->DeleteRecord(n);
-          continue;
-        }
-        child->ReadRecord(n, record.data());
-        for (std::size_t i = 0; i < k.Child.size(); ++i) {
-          std::uint8_t* field = k.Child[i]->Field(record.data());
-          if (action == traCascade)
-            k.Child[i]->DataType->Assign(field, *k.Parent[i]->DataType, k.Parent[i]->Field(now));
-          else if (action == traSetNull)
-            k.Child[i]->DataType->SetNull(field);
-          else
-            k.Child[i]->DataType->Clear(field);  // the value a new record starts with
-        }
-        child->ReplaceRecord(n, record.data());
-      }
+      visit(*child, fk, now == nullptr ? fk.DeleteAction : fk.UpdateAction, k);
     }
   }
 }
