@@ -111,6 +111,10 @@ void TTdbBaseTable::RefuseRestricted(const std::uint8_t* old, const std::uint8_t
                                    TTdbReferentialAction action, const KeyColumns& k) {
     if (action == traNone && !ReferringRecords(child, k, old).empty())
       throw ETdbEngine(180, {Arg(WideToUtf8(fk.Name))});
+    // Cascading deletes within one table would move records, the deleted one among
+    // them, while it is being deleted.
+    if (&child == this && now == nullptr && action == traCascade && !ReferringRecords(child, k, old).empty())
+      throw ETdbEngine(187, {Arg("cascading deletes within table \"" + WideToUtf8(FName) + "\"")});
   });
 }
 

@@ -221,6 +221,8 @@ void TTdbBaseTable::DeleteRecord(std::int32_t recNo, const void* editor) {
   // The delete rules of the children first: refused ones before anything changes.
   RefuseRestricted(old.data(), nullptr);
   ApplyParentRules(old.data(), nullptr);
+  // A rule of a key within this table may have changed the record itself.
+  ReadRecord(recNo, old.data());
   TTdbRelationLock write(*this, TTdbRelationLock::Write);
   FOld = old;
   const std::int32_t moved = RemoveRecordAndMove(recNo);

@@ -306,5 +306,44 @@ TEST(ForeignKeyRules, ParentKeyUpdateUnderEachRule) {
   EXPECT_EQ(fx.Clubs(), start);
 }
 
+// Teams whose Vorgaenger refers to another team of the same table.
+TEST(ForeignKeyRules, KeysWithinOneTable) {
+  for (TTdbReferentialAction rule : {traSetNull, traCascade}) {
+    SCOPED_TRACE(static_cast<int>(rule));
+    RulesFixture fx;
+    TTdbTableDefinition def;
+    def.Name = u"Team";
+    def.Defs.ColumnDefs.push_back(NewColumnDef(u"ID", GetDataType(ctInteger, true, 6)));
+    def.Defs.ColumnDefs.push_back(NewColumnDef(u"Vorgaenger", GetDataType(ctInteger, true, 6)));
+    def.Defs.KeyDefs.push_back({true, u"", u"ID"});
+    def.Defs.ForeignKeyDefs.push_back({u"", u"Vorgaenger", u"Team", u"ID", traNone, rule});
+    // The catalog makes only keys whose parent is open; such a file may come from elsewhere.
+    TTdbBaseTable::Create(fx.Env, def, emNone, u"");
+    TTdbBaseTable& t = *fx.Catalog.GetRelation(fx.Catalog.OpenTable(u"Team", {}));
+    // 1 <- 2 <- 3, and 4 refers to itself.
+    FamilyFixture::AddRow(t, 1, std::nullopt);
+    FamilyFixture::AddRow(t, 2, 1);
+    FamilyFixture::AddRow(t, 3, 2);
+    FamilyFixture::AddRow(t, 4, std::nullopt);
+    auto own = FamilyFixture::Row(t, 4, 4);  // exists once stored, so set by a replace
+    t.ReplaceRecord(4, own.data());
+    const auto before = fx.Snapshot(t);
+    if (rule == traCascade) {
+      EXPECT_EQ(ErrorCodeOf([&] { t.DeleteRecord(1); }), 187);
+      EXPECT_EQ(fx.Snapshot(t), before);
+    } else {
+      t.DeleteRecord(4);  // its own child: cleared, then deleted
+      t.DeleteRecord(1);
+      EXPECT_EQ(t.GetRecordCount(), 2);
+      std::vector<std::uint8_t> rec(static_cast<std::size_t>(t.GetRecordSize()));
+      const auto& c = t.GetDefs().ColumnDefs;
+      auto two = FamilyFixture::Row(t, 2, std::nullopt);
+      t.ReadRecord(t.FindKey(t.GetPrimaryIndexNo(), two.data()), rec.data());
+      EXPECT_TRUE(c[1]->DataType->IsNull(c[1]->Field(rec.data())));
+    }
+    EXPECT_EQ(t.VerifyIndexes(), "");
+  }
+}
+
 }  // namespace
 }  // namespace tdb::test
