@@ -179,23 +179,26 @@ TEST(RecordRules, WithoutTheEvaluatorWritesAreRefused) {
 }
 
 // --- Foreign keys: the parent's side -------------------------------------------------
+// A table of an integer primary key and a second column, integer or String(20).
+TTdbTableDefinition TwoColumnTable(const char16_t* name, const char16_t* key, const char16_t* second,
+                                   bool secondIsText) {
+  TTdbTableDefinition def;
+  def.Name = name;
+  def.Defs.ColumnDefs.push_back(NewColumnDef(key, GetDataType(ctInteger, true, 6)));
+  def.Defs.ColumnDefs.push_back(NewColumnDef(
+      second, secondIsText ? GetStringType(ctString, true, 6, "", 20) : GetDataType(ctInteger, true, 6)));
+  def.Defs.KeyDefs.push_back({true, u"", key});
+  return def;
+}
+
 // Verband (ID primary, Name) is the parent of Verein (Nr primary, Verband) through FK1.
 struct FamilyFixture : RulesFixture {
   TTdbBaseTable* Parent = nullptr;
   TTdbBaseTable* Child = nullptr;
 
   FamilyFixture(TTdbReferentialAction onUpdate, TTdbReferentialAction onDelete) {
-    TTdbTableDefinition parent;
-    parent.Name = u"Verband";
-    parent.Defs.ColumnDefs.push_back(NewColumnDef(u"ID", GetDataType(ctInteger, true, 6)));
-    parent.Defs.ColumnDefs.push_back(NewColumnDef(u"Name", GetStringType(ctString, true, 6, "", 20)));
-    parent.Defs.KeyDefs.push_back({true, u"", u"ID"});
-    Parent = &Make(std::move(parent));
-    TTdbTableDefinition child;
-    child.Name = u"Verein";
-    child.Defs.ColumnDefs.push_back(NewColumnDef(u"Nr", GetDataType(ctInteger, true, 6)));
-    child.Defs.ColumnDefs.push_back(NewColumnDef(u"Verband", GetDataType(ctInteger, true, 6)));
-    child.Defs.KeyDefs.push_back({true, u"", u"Nr"});
+    Parent = &Make(TwoColumnTable(u"Verband", u"ID", u"Name", true));
+    TTdbTableDefinition child = TwoColumnTable(u"Verein", u"Nr", u"Verband", false);
     child.Defs.ForeignKeyDefs.push_back({u"", u"Verband", u"Verband", u"ID", onUpdate, onDelete});
     Child = &Make(std::move(child));
     for (int id : {1, 2}) AddRow(*Parent, id, id);
@@ -311,11 +314,7 @@ TEST(ForeignKeyRules, KeysWithinOneTable) {
   for (TTdbReferentialAction rule : {traSetNull, traCascade}) {
     SCOPED_TRACE(static_cast<int>(rule));
     RulesFixture fx;
-    TTdbTableDefinition def;
-    def.Name = u"Team";
-    def.Defs.ColumnDefs.push_back(NewColumnDef(u"ID", GetDataType(ctInteger, true, 6)));
-    def.Defs.ColumnDefs.push_back(NewColumnDef(u"Vorgaenger", GetDataType(ctInteger, true, 6)));
-    def.Defs.KeyDefs.push_back({true, u"", u"ID"});
+    TTdbTableDefinition def = TwoColumnTable(u"Team", u"ID", u"Vorgaenger", false);
     def.Defs.ForeignKeyDefs.push_back({u"", u"Vorgaenger", u"Team", u"ID", traNone, rule});
     // The catalog makes only keys whose parent is open; such a file may come from elsewhere.
     TTdbBaseTable::Create(fx.Env, def, emNone, u"");
