@@ -48,7 +48,7 @@ std::map<std::int32_t, ProbeRow> Rows(TTdbBaseTable& t) {
   return rows;
 }
 
-TEST(DeleteRollback, AFailureAtAnyWriteLeavesTableAndIndexesUnchanged) {
+TEST(DeleteRollback, AFailedReadAtAnyPointLeavesTableAndIndexesUnchanged) {
   const std::uint32_t seed = 4711;
   SCOPED_TRACE("seed " + std::to_string(seed));
   RelationFixture fx;
