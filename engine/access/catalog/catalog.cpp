@@ -152,16 +152,29 @@ int TTdbCatalog::OpenTable(const std::u16string& name, const std::u16string& key
   const std::string file = ResolveFile(name);
   if (file.empty()) throw ETdbEngine(37, {Arg(WideToUtf8(name))});
   auto table = TTdbBaseTable::Open(FEnv, file, KeyOr(key), AdjustRights(rights));
-  table->SetParentLookup([this](const std::u16string& parent) -> TTdbBaseTable* {
-    int idx = FindRltnIdx(parent);
-    if (idx == 0) idx = OpenTable(parent, {}, kAllTableRights);
-    return GetRelation(idx);
-  });
+  Equip(*table);
   Slot& s = FSlots[static_cast<std::size_t>(slot)];
   s.Table = std::move(table);
   s.Uses = 0;
   s.Temporary = !StandardTableName(name).empty() && StandardTableName(name).front() == u'~';
   return slot;
+}
+
+void TTdbCatalog::Equip(TTdbBaseTable& table) {
+  table.SetParentLookup([this](const std::u16string& parent) -> TTdbBaseTable* {
+    int idx = FindRltnIdx(parent);
+    if (idx == 0) idx = OpenTable(parent, {}, kAllTableRights);
+    return GetRelation(idx);
+  });
+  // Only tables open in the session are known: there is no central dictionary.
+  table.SetChildLookup([this] {
+    std::lock_guard<std::recursive_mutex> guard(FRelationListSync);
+    std::vector<TTdbBaseTable*> open;
+    for (const Slot& s : FSlots)
+      if (s.Table) open.push_back(s.Table.get());
+    return open;
+  });
+  if (FRulesFactory) table.SetRecordRulesFactory(FRulesFactory);
 }
 
 int TTdbCatalog::OpenVirtualRelation(int baseRltnIdx, const std::u16string& baseName) {

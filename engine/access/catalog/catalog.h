@@ -133,6 +133,10 @@ class TTdbCatalog {
   static bool IsSystemTableName(const std::u16string& name);
   TTdbAdlModel& AdlModel() { return FAdlModel; }
 
+  // Computed columns and checks of the tables opened from now on are kept through
+  // rules this factory compiles (set by the session, which sits above the evaluator).
+  void SetRecordRulesFactory(TTdbRecordRulesFactory factory) { FRulesFactory = std::move(factory); }
+
   // One pass of the unlock thread (public for tests).
   void ReleaseIdleLocks();
 
@@ -154,6 +158,11 @@ class TTdbCatalog {
   void CloseSlot(int rltnIdx);
   void UnlockLoop();
   void DetermineManagementLevel();
+  // Hooks a table's constraint services to the session: parents and children of its
+  // foreign keys among the open tables, and the record rules.
+  void Equip(TTdbBaseTable& table);
+  // Compiles the record rules of a table just made; on failure its files are removed.
+  void CompileRulesOfNewTable(const TTdbTableDefinition& def);
 
   TTdbTableEnvironment FEnv;
   TTdbCatalogOptions FOptions;
@@ -164,6 +173,7 @@ class TTdbCatalog {
   std::thread FUnlockThread;
   std::atomic<bool> FStop{false};
   bool FOpen = false;
+  TTdbRecordRulesFactory FRulesFactory;
 };
 
 }  // namespace tdb

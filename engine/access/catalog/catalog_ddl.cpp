@@ -22,6 +22,23 @@ void TTdbCatalog::CreateTable(TTdbTableDefinition& def) {
     if (FindRltnIdx(fk.ParentTable) == 0) throw ETdbEngine(88, {Arg(Utf8(fk.ParentTable))});
   if (FOptions.ReadOnly) throw ETdbEngine(141, {Arg(Utf8(def.Name))});
   TTdbBaseTable::Create(FEnv, def, FOptions.Method, FOptions.Password);
+  CompileRulesOfNewTable(def);
+}
+
+void TTdbCatalog::CompileRulesOfNewTable(const TTdbTableDefinition& def) {
+  // Computed columns and check conditions must compile; a table whose rules do not is
+  // not kept. Without a rules factory they are compiled on the first write instead.
+  if (!FRulesFactory) return;
+  std::vector<std::string> files;
+  try {
+    auto table = TTdbBaseTable::Open(FEnv, ResolveFile(def.Name), KeyOr(def.Password), AdjustRights(kAllTableRights));
+    files = table->FileNames();
+    if (table->HasRecordRules()) FRulesFactory(*table);
+  } catch (...) {
+    // The compile error is what the caller learns; the new files go.
+    for (const std::string& f : files) FEnv.DataFs->DeleteFile(f);
+    throw;
+  }
 }
 
 void TTdbCatalog::DeleteTable(const std::u16string& name, const std::u16string& key) {
@@ -87,6 +104,7 @@ void TTdbCatalog::AlterTable(const std::u16string& name, TTdbTableDefinition& ne
   try {
     auto fresh = TTdbBaseTable::Open(FEnv, TableDataFileName(Utf8(temp), newDef.Level), KeyOr(key),
                                      kAllTableRights | tarExclusive);
+    if (FRulesFactory) fresh->SetRecordRulesFactory(FRulesFactory);
     // Column pairs by name.
     std::vector<std::pair<const TTdbColumnDef*, const TTdbColumnDef*>> pairs;
     for (const auto& to : fresh->GetDefs().ColumnDefs)

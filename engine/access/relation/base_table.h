@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/access/relation/relation.h"
+#include "engine/access/relation/record_rules.h"
 #include "engine/access/relation/relation_settings.h"
 #include "engine/access/relation/table_locks.h"
 #include "engine/access/schema/table_definition.h"
@@ -35,12 +36,10 @@ namespace tdb {
 
 class TTdbBaseTable;
 
-// Evaluates a check constraint on a record; set by the layer that compiles conditions.
-using TTdbCheckEvaluator =
-    std::function<bool(const TTdbBaseTable& table, const TTdbCheckDef& check,
-                       const std::uint8_t* record)>;
 // Finds an open parent table of a foreign key by name (null when not open).
 using TTdbParentLookup = std::function<TTdbBaseTable*(const std::u16string& name)>;
+// The tables open in the session, for the rules of foreign keys that refer to a table.
+using TTdbChildLookup = std::function<std::vector<TTdbBaseTable*>()>;
 
 class TTdbBaseTable : public TTdbRelation {
  public:
@@ -138,8 +137,17 @@ class TTdbBaseTable : public TTdbRelation {
   bool UseEditLocks() const { return FUseEditLocks; }
   int EditLockCount() const { return FLocks->EditLockCount(); }
   bool Shared() const { return FLocks->Shared(); }
-  void SetCheckEvaluator(TTdbCheckEvaluator evaluator) { FCheckEvaluator = std::move(evaluator); }
+  // Computed columns and checks: without a factory, writes to a table that has any
+  // are refused (engine error 187) rather than passed unchecked.
+  void SetRecordRulesFactory(TTdbRecordRulesFactory factory);
   void SetParentLookup(TTdbParentLookup lookup) { FParentLookup = std::move(lookup); }
+  void SetChildLookup(TTdbChildLookup lookup) { FChildLookup = std::move(lookup); }
+  // Whether some column is computed or carries a check, or the table has checks.
+  bool HasRecordRules() const;
+  // The columns of a foreign key on the child side and on the parent side, pairwise.
+  struct TTdbForeignKeyColumns {
+    std::vector<const TTdbColumnDef*> Child, Parent;
+  };
   // The files of the table in its data file system (data file, then indexes).
   std::vector<std::string> FileNames() const;
   const std::u16string& Key() const { return FKey; }
@@ -159,6 +167,26 @@ class TTdbBaseTable : public TTdbRelation {
   void CheckRecord(const std::uint8_t* record, std::int32_t exceptRecNo);
   void CheckUnique(const std::uint8_t* record, std::int32_t exceptRecNo);
   void CheckForeignKeys(const std::uint8_t* record);
+  // Computed columns and checks (base_table_constraints.cpp).
+  TTdbRecordRules* RecordRules();
+  void ComputeColumns(std::uint8_t* record);
+  void CheckConditions(const std::uint8_t* record);
+  // Foreign keys of open tables that refer to this one, when the parent record `old`
+  // is deleted (`now` null) or its key changes to `now`. RefuseRestricted fails with
+  // engine error 180 when a child refers to the old key under a rule that keeps it;
+  // ApplyParentRules runs the cascade, set-null and set-default actions.
+  void RefuseRestricted(const std::uint8_t* old, const std::uint8_t* now);
+  void ApplyParentRules(const std::uint8_t* old, const std::uint8_t* now);
+  // Visits every foreign key of an open table that refers to this one and whose key
+  // in `old` is set and, for a change (`now` not null), differs; with its rule.
+  using TTdbAffectedKeyVisitor =
+      std::function<void(TTdbBaseTable& child, const TTdbForeignKeyDef& fk,
+                         TTdbReferentialAction action, const TTdbForeignKeyColumns& columns)>;
+  void ForEachAffectedKey(const std::uint8_t* old, const std::uint8_t* now,
+                          const TTdbAffectedKeyVisitor& visit);
+  // Takes the record's items out of every index, moves the last record into its slot
+  // and lowers the count; any failure puts every index and the data file back.
+  std::int32_t RemoveRecordAndMove(std::int32_t recNo);
   void CatchUp();
   void Notify(std::int32_t deleted, std::int32_t moved);
   std::vector<const TTdbColumnDef*> Columns() const;
@@ -201,8 +229,10 @@ class TTdbBaseTable : public TTdbRelation {
   int FPrimaryIndexNo = -1;
   std::unique_ptr<TTdbTableLocks> FLocks;
   std::vector<TTdbRelationListener*> FListeners;
-  TTdbCheckEvaluator FCheckEvaluator;
+  TTdbRecordRulesFactory FRulesFactory;
+  std::unique_ptr<TTdbRecordRules> FRules;
   TTdbParentLookup FParentLookup;
+  TTdbChildLookup FChildLookup;
   std::vector<std::uint8_t> FOld, FWork;
   bool FCaughtUp = false;  // caught up with another session since the last CheckUpdate
 };

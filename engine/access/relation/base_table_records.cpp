@@ -33,6 +33,8 @@ void TTdbBaseTable::InitRecord(std::uint8_t* buffer) {
     if (value < 0) RaiseData(value);
     id->DataType->SetInteger(id->Field(buffer), value);
   }
+  // A new record shows its computed values from the start (when they can be computed).
+  if (FRulesFactory) ComputeColumns(buffer);
 }
 
 void TTdbBaseTable::CancelRecordId(const std::uint8_t* buffer) {
@@ -103,12 +105,7 @@ void TTdbBaseTable::CheckForeignKeys(const std::uint8_t* record) {
 
 void TTdbBaseTable::CheckRecord(const std::uint8_t* record, std::int32_t exceptRecNo) {
   CheckUnique(record, exceptRecNo);
-  for (const TTdbCheckDef& check : FDefs.CheckDefs) {
-    // Without a compiled condition a check cannot be kept: refuse rather than pass.
-    if (!FCheckEvaluator) throw ETdbEngine(187, {Arg("check constraint \"" + WideToUtf8(check.Name) + "\"")});
-    if (!FCheckEvaluator(*this, check, record))
-      throw ETdbEngine(167, {Arg(WideToUtf8(check.Condition))});
-  }
+  CheckConditions(record);
   CheckForeignKeys(record);
 }
 
@@ -127,6 +124,7 @@ std::int32_t TTdbBaseTable::AppendRecord(const std::uint8_t* buffer, const TTdbB
     if (value < 0) RaiseData(value);
     id->DataType->SetInteger(id->Field(FWork.data()), value);
   }
+  ComputeColumns(FWork.data());
   CheckRecord(FWork.data(), 0);
   TTdbRelationLock write(*this, TTdbRelationLock::Write);
   std::vector<ValueChange> values;
@@ -164,7 +162,10 @@ void TTdbBaseTable::ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer
     if (id->DataType->CompareForIndex(id->Field(FOld.data()), id->Field(FWork.data())) != 0)
       throw ETdbEngine(157, {Arg(WideToUtf8(id->Name))});
   }
+  ComputeColumns(FWork.data());
   CheckRecord(FWork.data(), recNo);
+  // Children must not keep a key that goes away under a rule that refuses it.
+  RefuseRestricted(FOld.data(), FWork.data());
   TTdbRelationLock write(*this, TTdbRelationLock::Write);
   // New values replace the chains the stored record points to.
   std::vector<ValueChange> values;
@@ -204,6 +205,10 @@ void TTdbBaseTable::ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer
   }
   DropChains(values, true);
   AfterWrite();
+  // The actions that follow a changed key; the children may write back into this
+  // table, so they get copies of the two records.
+  const std::vector<std::uint8_t> before = FOld, after = FWork;
+  ApplyParentRules(before.data(), after.data());
 }
 
 void TTdbBaseTable::DeleteRecord(std::int32_t recNo, const void* editor) {
@@ -211,36 +216,65 @@ void TTdbBaseTable::DeleteRecord(std::int32_t recNo, const void* editor) {
   TTdbRelationLock upgrade(*this, TTdbRelationLock::Upgrade);
   if (recNo < 1 || recNo > GetRecordCount()) throw ETdbEngine(19);
   CheckEdit(recNo, editor);
+  std::vector<std::uint8_t> old(static_cast<std::size_t>(GetRecordSize()));
+  ReadRecord(recNo, old.data());
+  // The delete rules of the children first: refused ones before anything changes.
+  RefuseRestricted(old.data(), nullptr);
+  ApplyParentRules(old.data(), nullptr);
+  // A rule of a key within this table may have changed the record itself.
+  ReadRecord(recNo, old.data());
   TTdbRelationLock write(*this, TTdbRelationLock::Write);
-  FOld.resize(static_cast<std::size_t>(GetRecordSize()));
-  ReadRecord(recNo, FOld.data());
-  std::size_t removed = 0;
-  try {
-    for (; removed < FIndexes.size(); ++removed) FIndexes[removed]->Remove(recNo, FOld.data());
-  } catch (...) {
-    while (removed > 0) FIndexes[--removed]->Add(recNo, FOld.data());
-    throw;
-  }
-  FreeValues(FOld.data());
-  // The last record moves into the hole; its items move to the new number.
-  const std::int32_t moved = MoveLastRecordInto(*FData, recNo);
-  if (moved < 0) RaiseData(moved);
-  if (moved > 0) {
-    FWork.resize(static_cast<std::size_t>(GetRecordSize()));
-    ReadRecord(recNo, FWork.data());
-    for (auto& index : FIndexes) {
-      index->Remove(moved, FWork.data());
-      index->Add(recNo, FWork.data());
-    }
-  }
-  std::int16_t rc = FData->DeleteRecord(moved > 0 ? moved : recNo);
-  if (rc < 0) RaiseData(rc);
+  FOld = old;
+  const std::int32_t moved = RemoveRecordAndMove(recNo);
   if (moved > 0) {
     FLocks->SwitchRecord(moved, recNo);
     FLocks->AddRecordMove(moved, recNo);
   }
   AfterWrite();
   Notify(recNo, moved);
+  // Last: the record is gone, so its memo and blob chains are no longer reachable.
+  FreeValues(old.data());
+}
+
+std::int32_t TTdbBaseTable::RemoveRecordAndMove(std::int32_t recNo) {
+  const std::int32_t last = GetRecordCount();
+  FWork.resize(static_cast<std::size_t>(GetRecordSize()));
+  std::size_t removed = 0;  // indexes without the deleted record's items
+  std::size_t shifted = 0;  // indexes where the last record's items moved to recNo
+  bool copied = false;      // the last record copied into slot recNo
+  try {
+    for (; removed < FIndexes.size(); ++removed) FIndexes[removed]->Remove(recNo, FOld.data());
+    if (last != recNo) {
+      std::int16_t rc = FData->ReadRecord(last, FWork.data());
+      if (rc < 0) RaiseData(rc);
+      for (; shifted < FIndexes.size(); ++shifted) {
+        TTdbTableIndex& index = *FIndexes[shifted];
+        index.Remove(last, FWork.data());
+        try {
+          index.Add(recNo, FWork.data());
+        } catch (...) {
+          index.Add(last, FWork.data());
+          throw;
+        }
+      }
+      const std::int32_t moved = MoveLastRecordInto(*FData, recNo);
+      if (moved < 0) RaiseData(moved);
+      copied = true;
+    }
+    std::int16_t rc = FData->DeleteRecord(last);
+    if (rc < 0) RaiseData(rc);
+  } catch (...) {
+    // Back to the state before: the deleted record in its slot, every item in place.
+    if (copied) FData->WriteRecord(recNo, FOld.data());
+    while (shifted > 0) {
+      TTdbTableIndex& index = *FIndexes[--shifted];
+      index.Remove(recNo, FWork.data());
+      index.Add(last, FWork.data());
+    }
+    while (removed > 0) FIndexes[--removed]->Add(recNo, FOld.data());
+    throw;
+  }
+  return last != recNo ? last : 0;
 }
 
 void TTdbBaseTable::ClearDat() {

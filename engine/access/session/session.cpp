@@ -1,4 +1,5 @@
 #include "engine/access/session/session.h"
+#include "engine/access/session/table_record_rules.h"
 
 #include <sys/stat.h>
 
@@ -147,6 +148,7 @@ void TTdbLocalSession::OpenDatabase(const std::string& location, std::uint32_t f
     options.Password = password;
     FPageManager->RegisterClient(FHandle, cacheSizeKb > 0 ? cacheSizeKb : kDefaultClientCacheSizeKb);
     FCatalog = std::make_unique<TTdbCatalog>(env, options);
+    FCatalog->SetRecordRulesFactory(CompileTableRecordRules);
     FCatalog->Open();
   } catch (...) {
     CloseDatabase();
