@@ -63,6 +63,10 @@ class TTdbCursor {
   // Follows the master to its current record (recomputes only when it changed).
   void ApplyLink();
   bool Linked() const { return FMaster != nullptr; }
+  TTdbCursor* Master() const { return FMaster; }
+  // Forgets the master (it is going away); the current visible set stays until the
+  // next rebuild, which shows every record.
+  void DropLink();
   std::int32_t MasterRecordNo() const { return FMasterRecNo; }
   // A condition the visible set is restricted to, collected once ("" clears).
   void SetStaticFilter(const std::u16string& condition);

@@ -73,6 +73,13 @@ void TTdbCursor::SetLink(TTdbCursor* master, const std::u16string& linkText) {
   Rebuild();
 }
 
+void TTdbCursor::DropLink() {
+  FMaster = nullptr;
+  FLink.reset();
+  FMasterRecNo = 0;
+  FDirty = true;
+}
+
 void TTdbCursor::ApplyLink() {
   if (FMaster == nullptr) return;
   if (FMaster->Accessor().RecordNo() == FMasterRecNo && !FDirty) return;
