@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "engine/access/cursor/accessor.h"
+#include "engine/access/cursor/read_lock.h"
 #include "engine/access/sql/sql_text.h"
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/index/item_order.h"
@@ -104,6 +105,7 @@ void CheckIndexResult(int rc) {
 bool TTdbAccessor::RawIndexStep(bool forward) {
   TTdbIndexFile& file = *CurrentIndex().File();
   TTdbItemBytes& item = FPos.Item;
+  TTdbReadLock lock(FRelation);
   int rc;
   if (FPos.State == kOn) {
     rc = forward ? file.Naechster_Index(item) : file.Vorheriger_Index(item);

@@ -1,9 +1,12 @@
 #include "engine/access/cursor/cursor.h"
+#include "engine/access/cursor/read_lock.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/access/catalog/catalog.h"
 #include "engine/storage/errors/exceptions.h"
+#include "engine/storage/index/item_order.h"
 #include "engine/storage/types/win1252.h"
 
 namespace tdb {
@@ -156,6 +159,46 @@ bool TTdbCursor::Locate(const std::u16string& condition) {
     if (e.ErrorCode() != 19) throw;
   }
   FAccessor->GotoRecord(keep);
+  return false;
+}
+
+bool TTdbCursor::Locate(const std::vector<std::u16string>& columns, const std::uint8_t* keyRecord,
+                        const std::u16string& condition) {
+  std::u16string spec;
+  for (const std::u16string& column : columns) spec += (spec.empty() ? u"\"" : u", \"") + column + u"\"";
+  const TTdbIndexChoice choice = FCatalog.FindIndex(FRltnIdx, spec, tifoNoReverse);
+  TTdbAccessor& a = *FAccessor;
+  // An index path over another index has no cheap order to compare candidates in.
+  if (choice.IndexNo < 0 || (a.AccessType() == tatIndex && (a.IndexNo() != choice.IndexNo || a.Reverse())))
+    return Locate(condition);
+  std::unique_ptr<TTdbBoundCondition> cond = Compile(condition);
+  if (cond == nullptr) return false;
+  // The candidates: records whose key columns equal keyRecord's, in key order.
+  TTdbTableIndex& index = Relation().GetIndex(choice.IndexNo);
+  TTdbItemBytes item = a.KeyBound(choice.IndexNo, keyRecord, columns.size(), false);
+  const TTdbItemBytes upper = a.KeyBound(choice.IndexNo, keyRecord, columns.size(), true);
+  TTdbBookmarkList candidates;
+  TTdbReadLock lock(Relation());
+  int rc = index.File()->Suche_Index(item);
+  for (; rc == 0 && index.CompareKeys(item.data(), upper.data(), SIZE_MAX) <= 0; rc = index.File()->Naechster_Index(item))
+    candidates.push_back(ItemRecordNo(item.data()));
+  if (rc < 0) throw ETdbEngine(static_cast<std::int16_t>(-rc));
+  if (a.AccessType() == tatRecordNo) {
+    std::sort(candidates.begin(), candidates.end());
+    if (a.Reverse()) std::reverse(candidates.begin(), candidates.end());
+  } else if (a.AccessType() == tatBookmarks) {
+    // List order: the candidates as they stand in the list.
+    std::unordered_set<std::int32_t> wanted(candidates.begin(), candidates.end());
+    candidates.clear();
+    for (std::int32_t r : a.Bookmarks())
+      if (wanted.count(r) != 0) candidates.push_back(r);
+  }
+  const std::int32_t keep = a.RecordNo();
+  for (std::int32_t r : candidates) {
+    a.GotoRecord(r);
+    if (a.IsValidRecord() && a.Test(*cond, a.Record())) return true;
+  }
+  a.GotoRecord(keep);
   return false;
 }
 

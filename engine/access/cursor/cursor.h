@@ -79,6 +79,12 @@ class TTdbCursor {
   // First record of the visible set satisfying the condition; false (position kept)
   // when there is none.
   bool Locate(const std::u16string& condition);
+  // The same, for a condition that asks the columns for the values they have in
+  // keyRecord (and maybe more): the candidates are read from an index whose leading
+  // columns are those columns, when the table has one, and the first of them in the
+  // visible set's order is taken; otherwise the visible set is walked.
+  bool Locate(const std::vector<std::u16string>& columns, const std::uint8_t* keyRecord,
+              const std::u16string& condition);
   // The size of the visible set; -1 when it would mean walking a relation of 10,000
   // records or more.
   std::int32_t GetRecordCount() { return FAccessor->GetRecordCount(); }

@@ -3,6 +3,7 @@
 
 #include "engine/access/catalog/catalog.h"
 #include "engine/access/cursor/cursor.h"
+#include "engine/access/cursor/read_lock.h"
 #include "engine/access/sql/sql_text.h"
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/index/item_order.h"
@@ -126,19 +127,13 @@ TTdbBookmarkList TTdbCursor::EvaluateLink() {
   TTdbTableIndex& index = Relation().GetIndex(FLink->IndexNo);
   TTdbItemBytes item = FAccessor->KeyBound(FLink->IndexNo, probe.data(), levels, false);
   const TTdbItemBytes upper = FAccessor->KeyBound(FLink->IndexNo, probe.data(), levels, true);
-  Relation().BeginRead(true);
-  try {
-    int rc = index.File()->Suche_Index(item);
-    while (rc == 0 && index.CompareKeys(item.data(), upper.data(), SIZE_MAX) <= 0) {
-      list.push_back(ItemRecordNo(item.data()));
-      rc = index.File()->Naechster_Index(item);
-    }
-    if (rc < 0) throw ETdbEngine(static_cast<std::int16_t>(-rc));
-  } catch (...) {
-    Relation().EndRead();
-    throw;
+  TTdbReadLock lock(Relation());
+  int rc = index.File()->Suche_Index(item);
+  while (rc == 0 && index.CompareKeys(item.data(), upper.data(), SIZE_MAX) <= 0) {
+    list.push_back(ItemRecordNo(item.data()));
+    rc = index.File()->Naechster_Index(item);
   }
-  Relation().EndRead();
+  if (rc < 0) throw ETdbEngine(static_cast<std::int16_t>(-rc));
   return list;
 }
 

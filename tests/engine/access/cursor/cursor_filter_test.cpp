@@ -65,6 +65,22 @@ TEST(CursorFilter, LocateAndMarks) {
   EXPECT_EQ(fx.C.Accessor().RecordNo(), 5);  // Dora: first in name order
   EXPECT_FALSE(fx.C.Locate(u"KNr = 11"));
   EXPECT_EQ(fx.C.Accessor().RecordNo(), 5);
+  // By key through the primary index, in record order and in a filtered list.
+  TTdbRelation& r = fx.Rel(fx.Kunde);
+  std::vector<std::uint8_t> key(static_cast<std::size_t>(r.GetRecordSize()));
+  CursorFixture::SetValues(r, key.data(), {"40"});
+  for (bool filtered : {false, true}) {
+    fx.C.SetSorting({});
+    fx.C.SetStaticFilter(filtered ? u"KNr <> 30" : u"");
+    fx.C.Accessor().First();
+    EXPECT_TRUE(fx.C.Locate({u"KNr"}, key.data(), u"KNr = 40"));
+    EXPECT_EQ(fx.C.Accessor().RecordNo(), 5);
+    EXPECT_FALSE(fx.C.Locate({u"KNr"}, key.data(), u"KNr = 40 AND Name = 'Anna'"));
+    EXPECT_EQ(fx.C.Accessor().RecordNo(), 5);
+  }
+  fx.C.SetStaticFilter(u"KNr <> 40");
+  EXPECT_FALSE(fx.C.Locate({u"KNr"}, key.data(), u"KNr = 40"));  // not in the visible set
+  fx.C.SetStaticFilter({});
   fx.C.Mark(2);
   fx.C.Mark(5);
   fx.C.ToggleMark(1);
