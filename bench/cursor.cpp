@@ -107,35 +107,26 @@ void BM_Engine(benchmark::State& state) {
   details.SetLink(&masters, u"Pos[M]=Kopf[K]");
   std::int64_t sum = 0, count = 0;
   std::string c;
-  for (auto _ : state) {
-    Phase("engine walk", [&] {
-      TTdbAccessor& a = walker.Accessor();
-      try {
-        for (a.First();; a.Next()) {
-          const std::uint8_t* r = a.Record();
-          sum += integer->GetInteger(pc[1]->Field(r)) + integer->GetInteger(pc[2]->Field(r));
-          c = text->GetAnsiString(pc[3]->Field(r));
-          ++count;
-        }
-      } catch (const ETdbEngine& e) {
-        if (e.ErrorCode() != 19) std::fprintf(stderr, "walk: %s\n", e.what());
+  // Reads A, B and C of every record of the accessor's path.
+  auto walk = [&](TTdbAccessor& a) {
+    try {
+      for (a.First();; a.Next()) {
+        const std::uint8_t* r = a.Record();
+        sum += integer->GetInteger(pc[1]->Field(r)) + integer->GetInteger(pc[2]->Field(r));
+        c = text->GetAnsiString(pc[3]->Field(r));
+        ++count;
       }
-    });
+    } catch (const ETdbEngine& e) {
+      if (e.ErrorCode() != 19) std::fprintf(stderr, "walk: %s\n", e.what());
+    }
+  };
+  for (auto _ : state) {
+    Phase("engine walk", [&] { walk(walker.Accessor()); });
     Phase("engine details", [&] {
-      TTdbAccessor& d = details.Accessor();
       for (int m = 1; m <= kMasters; ++m) {
         masters.Accessor().GotoRecord(m);
         details.ApplyLink();
-        try {
-          for (d.First();; d.Next()) {
-            const std::uint8_t* r = d.Record();
-            sum += integer->GetInteger(pc[1]->Field(r)) + integer->GetInteger(pc[2]->Field(r));
-            c = text->GetAnsiString(pc[3]->Field(r));
-            ++count;
-          }
-        } catch (const ETdbEngine& e) {
-          if (e.ErrorCode() != 19) std::fprintf(stderr, "details: %s\n", e.what());
-        }
+        walk(details.Accessor());
       }
     });
   }
@@ -179,24 +170,21 @@ void BM_Sqlite(benchmark::State& state) {
   sqlite3_prepare_v2(db, "SELECT A, B, C FROM Pos WHERE M = ?", -1, &per, nullptr);
   std::int64_t sum = 0, count = 0;
   std::string c;
+  // Steps a statement to its end reading A, B and C.
+  auto step = [&](sqlite3_stmt* s) {
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      sum += sqlite3_column_int(s, 0) + sqlite3_column_int(s, 1);
+      c = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+      ++count;
+    }
+    sqlite3_reset(s);
+  };
   for (auto _ : state) {
-    Phase("sqlite walk", [&] {
-      while (sqlite3_step(walk) == SQLITE_ROW) {
-        sum += sqlite3_column_int(walk, 0) + sqlite3_column_int(walk, 1);
-        c = reinterpret_cast<const char*>(sqlite3_column_text(walk, 2));
-        ++count;
-      }
-      sqlite3_reset(walk);
-    });
+    Phase("sqlite walk", [&] { step(walk); });
     Phase("sqlite details", [&] {
       for (int m = 1; m <= kMasters; ++m) {
         sqlite3_bind_int(per, 1, m);
-        while (sqlite3_step(per) == SQLITE_ROW) {
-          sum += sqlite3_column_int(per, 0) + sqlite3_column_int(per, 1);
-          c = reinterpret_cast<const char*>(sqlite3_column_text(per, 2));
-          ++count;
-        }
-        sqlite3_reset(per);
+        step(per);
       }
     });
   }

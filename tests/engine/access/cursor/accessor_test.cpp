@@ -8,11 +8,7 @@ using Numbers = std::vector<std::int32_t>;
 
 // Kunde 1…5 with names in another order than their numbers.
 struct KundeFixture : CursorFixture {
-  KundeFixture() {
-    for (auto [nr, name] : std::vector<std::pair<int, std::string>>{
-             {30, "Cora"}, {10, "Anna"}, {50, "Emil"}, {20, "Bert"}, {40, "Dora"}})
-      Add(Kunde, {std::to_string(nr), name});
-  }
+  KundeFixture() { AddKunden(); }
 };
 
 TEST(Accessor, PathsOrderTheRecords) {

@@ -8,11 +8,7 @@ using Texts = std::vector<std::string>;
 
 struct KundenFixture : CursorFixture {
   TTdbCursor C{Catalog, Kunde};
-  KundenFixture() {
-    for (auto [nr, name] : std::vector<std::pair<int, std::string>>{
-             {30, "Cora"}, {10, "Anna"}, {50, "Emil"}, {20, "Bert"}, {40, "Dora"}})
-      Add(Kunde, {std::to_string(nr), name});
-  }
+  KundenFixture() { AddKunden(); }
 };
 
 TEST(CursorFilter, StaticAndIncrementalFiltersWithOrdering) {

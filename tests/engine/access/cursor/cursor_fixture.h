@@ -49,6 +49,13 @@ struct CursorFixture : RelationFixture {
     Person = Catalog.OpenTable(u"Person", {});
   }
 
+  // Kunde records 1…5: KNr 30 Cora, 10 Anna, 50 Emil, 20 Bert, 40 Dora.
+  void AddKunden() {
+    for (auto [nr, name] : std::vector<std::pair<int, std::string>>{
+             {30, "Cora"}, {10, "Anna"}, {50, "Emil"}, {20, "Bert"}, {40, "Dora"}})
+      Add(Kunde, {std::to_string(nr), name});
+  }
+
   TTdbRelation& Rel(int idx) { return *Catalog.GetAnyRelation(idx); }
 
   // Appends a record whose columns after Nr take the values (integers; a string for
