@@ -139,6 +139,8 @@ void BM_Sqlite(benchmark::State& state) {
   const std::string dir = BenchDir("sqlite");
   sqlite3* db = nullptr;
   sqlite3_open((dir + "/bench.db").c_str(), &db);
+  // The same 64 MiB of cache the engine's client gets.
+  sqlite3_exec(db, "PRAGMA cache_size=-65536;", nullptr, nullptr, nullptr);
   sqlite3_exec(db,
                "CREATE TABLE Kopf(K INTEGER PRIMARY KEY); CREATE TABLE Pos(M INTEGER, A INTEGER, "
                "B INTEGER, C VARCHAR(20)); CREATE INDEX Index_A ON Pos(A); CREATE INDEX Index_M ON Pos(M);"
