@@ -30,13 +30,17 @@ struct TCursorSlot {
 };
 
 // Slots of the process; index = handle. Cursor operations run on their session's
-// thread; the mutex guards only the slot list.
+// thread; the mutex guards only the slot list, whose slots keep their addresses.
 std::mutex& SlotsSync() {
   static std::mutex m;
   return m;
 }
-std::vector<TCursorSlot>& Slots() {
-  static std::vector<TCursorSlot> slots(1);
+std::vector<std::unique_ptr<TCursorSlot>>& Slots() {
+  static std::vector<std::unique_ptr<TCursorSlot>> slots = [] {
+    std::vector<std::unique_ptr<TCursorSlot>> v;
+    v.push_back(std::make_unique<TCursorSlot>());  // handle 0 names none
+    return v;
+  }();
   return slots;
 }
 
@@ -44,7 +48,7 @@ TCursorSlot* Find(int cursorHdl) {
   std::lock_guard<std::mutex> guard(SlotsSync());
   auto& slots = Slots();
   if (cursorHdl <= 0 || cursorHdl >= static_cast<int>(slots.size())) return nullptr;
-  TCursorSlot& slot = slots[static_cast<std::size_t>(cursorHdl)];
+  TCursorSlot& slot = *slots[static_cast<std::size_t>(cursorHdl)];
   return slot.Cursor != nullptr ? &slot : nullptr;
 }
 
@@ -83,8 +87,8 @@ void CloseSessionCursors(int sessionHdl) {
   std::vector<std::unique_ptr<TTdbCursor>> closing;
   {
     std::lock_guard<std::mutex> guard(SlotsSync());
-    for (TCursorSlot& slot : Slots())
-      if (slot.Cursor != nullptr && slot.Session == sessionHdl) closing.push_back(std::move(slot.Cursor));
+    for (auto& slot : Slots())
+      if (slot->Cursor != nullptr && slot->Session == sessionHdl) closing.push_back(std::move(slot->Cursor));
   }
   // Details before their masters: a detail refers to its master until it goes.
   while (!closing.empty()) closing.pop_back();
@@ -103,11 +107,11 @@ TdbResult TdbCursorOpen(int relationHdl, int& cursorHdl) {
     std::lock_guard<std::mutex> guard(SlotsSync());
     auto& slots = Slots();
     std::size_t free = 1;
-    while (free < slots.size() && slots[free].Cursor != nullptr) ++free;
+    while (free < slots.size() && slots[free]->Cursor != nullptr) ++free;
     if (free > static_cast<std::size_t>(kMaxCursors)) throw ETdbEngine(99);
-    if (free == slots.size()) slots.emplace_back();
-    slots[free].Session = sessionHdl;
-    slots[free].Cursor = std::move(cursor);
+    if (free == slots.size()) slots.push_back(std::make_unique<TCursorSlot>());
+    slots[free]->Session = sessionHdl;
+    slots[free]->Cursor = std::move(cursor);
     cursorHdl = static_cast<int>(free);
     return 0;
   });
@@ -120,8 +124,8 @@ TdbResult TdbCursorClose(int cursorHdl) {
   {
     std::lock_guard<std::mutex> guard(SlotsSync());
     // Details linked to this cursor lose their link first.
-    for (TCursorSlot& other : Slots())
-      if (other.Cursor != nullptr && other.Cursor->Master() == slot->Cursor.get()) other.Cursor->DropLink();
+    for (auto& other : Slots())
+      if (other->Cursor != nullptr && other->Cursor->Master() == slot->Cursor.get()) other->Cursor->DropLink();
     cursor = std::move(slot->Cursor);
   }
   return RunOnSession(slot->Session, kApiEngineError, [&](TTdbLocalSession&) -> TdbResult {
