@@ -239,7 +239,12 @@ void TTdbCursor::Append() {
 std::int32_t TTdbCursor::Post() {
   const bool appended = FAccessor->EditState() == esAppend;
   const std::int32_t recNo = FAccessor->Post();
-  if (FAccessor->AccessType() != tatBookmarks) return recNo;
+  if (FAccessor->AccessType() != tatBookmarks) {
+    // A record the incremental filter or the range no longer admits: the next, else
+    // the previous, else the first visible record, else before the first.
+    if (!FAccessor->IsValidRecord()) StandOnValidRecord();
+    return recNo;
+  }
   TTdbBookmarkList& list = FAccessor->Bookmarks();
   if (FStaticFilter != nullptr && !FAccessor->Test(*FStaticFilter, FAccessor->Record())) {
     // The record left the visible set: stand on the next, else the previous one.
@@ -256,6 +261,18 @@ std::int32_t TTdbCursor::Post() {
   }
   PlaceInList(recNo, !appended);
   return recNo;
+}
+
+void TTdbCursor::StandOnValidRecord() {
+  for (auto move : {&TTdbAccessor::Next, &TTdbAccessor::Prior, &TTdbAccessor::First}) {
+    try {
+      (FAccessor.get()->*move)();
+      return;
+    } catch (const ETdbEngine& e) {
+      if (e.ErrorCode() != 19) throw;
+    }
+  }
+  FAccessor->ToBoT();
 }
 
 // Puts a posted record at its place in the list's order (an index: the ordering's,

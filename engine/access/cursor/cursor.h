@@ -129,6 +129,7 @@ class TTdbCursor {
   void SortByOrdering(TTdbBookmarkList& list);
   int ListOrderIndex() const;
   void PlaceInList(std::int32_t recNo, bool edited);
+  void StandOnValidRecord();
   std::unique_ptr<TTdbBoundCondition> Compile(const std::u16string& condition);
 
   TTdbCatalog& FCatalog;

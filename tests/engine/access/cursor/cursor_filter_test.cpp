@@ -51,6 +51,15 @@ TEST(CursorFilter, PostsDecideMembershipOfAStaticSet) {
   fx.C.Post();
   EXPECT_EQ(Walk(fx.C, 2), (Texts{"Anna", "Berta", "Cora"}));
   EXPECT_EQ(fx.C.GetRecordCount(), 3);
+  // Under an incremental filter a record that stops passing is left for the next.
+  fx.C.SetStaticFilter({});
+  fx.C.SetIncrementalFilter(u"KNr < 35");
+  EXPECT_TRUE(fx.C.Locate(u"Name = 'Anna'"));
+  fx.C.Edit();
+  CursorFixture::SetValues(r, fx.C.Accessor().WorkBuffer(), {"70"});
+  fx.C.Post();
+  EXPECT_EQ(CursorFixture::Value(r, fx.C.Accessor().Record(), 2), "Berta");
+  EXPECT_EQ(Walk(fx.C, 2), (Texts{"Berta", "Cora"}));
 }
 
 TEST(CursorFilter, LocateAndMarks) {
