@@ -132,6 +132,19 @@ bool TTdbTableIndex::KeysEqual(const std::uint8_t* a, const std::uint8_t* b) con
   return FKeys->Compare(a + kItemRecordNoSize, b + kItemRecordNoSize) == 0;
 }
 
+int TTdbTableIndex::CompareKeys(const std::uint8_t* a, const std::uint8_t* b,
+                                std::size_t levels) const {
+  return FKeys->Compare(a + kItemRecordNoSize, b + kItemRecordNoSize, levels);
+}
+
+void TTdbTableIndex::FillMinimum(TTdbItemBytes& item, std::size_t from) const {
+  FKeys->FillMinimum(item.data() + kItemRecordNoSize, from);
+}
+
+void TTdbTableIndex::FillMaximum(TTdbItemBytes& item, std::size_t from) const {
+  FKeys->FillMaximum(item.data() + kItemRecordNoSize, from);
+}
+
 std::int32_t TTdbTableIndex::FindDuplicate(const std::uint8_t* record, std::int32_t exceptRecNo) {
   BuildItem(0, record, FProbe);
   FFound = FProbe;

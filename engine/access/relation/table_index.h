@@ -48,6 +48,12 @@ class TTdbTableIndex {
   void BuildItem(std::int32_t recNo, const std::uint8_t* record, TTdbItemBytes& item) const;
   // Whether the keys of two full items are equal (record numbers not compared).
   bool KeysEqual(const std::uint8_t* a, const std::uint8_t* b) const;
+  // Compares the keys of two full items over their first `levels` levels (<0, 0, >0).
+  int CompareKeys(const std::uint8_t* a, const std::uint8_t* b, std::size_t levels) const;
+  // Sets the key levels of a full item from `from` on to their smallest / greatest
+  // values (bounds of a range over the leading levels).
+  void FillMinimum(TTdbItemBytes& item, std::size_t from) const;
+  void FillMaximum(TTdbItemBytes& item, std::size_t from) const;
   // The number of another record (not exceptRecNo) with the record's key, or 0.
   std::int32_t FindDuplicate(const std::uint8_t* record, std::int32_t exceptRecNo);
   // Adds / removes the record's item; failures raise the index file's engine error.

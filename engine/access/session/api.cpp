@@ -3,12 +3,34 @@
 #include "engine/access/session/api.h"
 
 #include <cstring>
+#include <functional>
 
 #include "engine/access/errors/api_messages.h"
+#include "engine/access/session/api_internal.h"
 #include "engine/access/session/session_list.h"
 #include "engine/storage/types/win1252.h"
 
 namespace tdb {
+
+// Runs body on the session; a failure becomes the session's last error and `failure`.
+TdbResult RunOnSession(int sessionHdl, TdbResult failure,
+                       const std::function<TdbResult(TTdbLocalSession&)>& body) {
+  TTdbLocalSession* session = TTdbSessionList::Instance().Get(sessionHdl);
+  if (session == nullptr) return kApiInvalidSessionHandle;
+  TTdbLastError& last = session->Services().LastError;
+  try {
+    last.Clear();
+    return body(*session);
+  } catch (const ETdbEngine& e) {
+    last.Record(e);
+    return failure;
+  } catch (const std::exception& e) {
+    // Failures of lower layers that are no engine errors keep their text.
+    last.Record(52, {Arg(std::string(e.what()))});
+    return failure;
+  }
+}
+
 namespace {
 
 constexpr TdbResult kOutOfMemory = -2;
@@ -27,23 +49,9 @@ constexpr TdbResult kDatabaseNotFound = -58;
 constexpr TdbResult kRecordMissing = -11;
 constexpr TdbResult kBufferTooSmall = -103;
 
-// Runs body on the session; a failure becomes the session's last error and `failure`.
 template <typename Body>
 TdbResult OnSession(int sessionHdl, TdbResult failure, Body&& body) {
-  TTdbLocalSession* session = TTdbSessionList::Instance().Get(sessionHdl);
-  if (session == nullptr) return kApiInvalidSessionHandle;
-  TTdbLastError& last = session->Services().LastError;
-  try {
-    last.Clear();
-    return body(*session);
-  } catch (const ETdbEngine& e) {
-    last.Record(e);
-    return failure;
-  } catch (const std::exception& e) {
-    // Failures of lower layers that are no engine errors keep their text.
-    last.Record(52, {Arg(std::string(e.what()))});
-    return failure;
-  }
+  return RunOnSession(sessionHdl, failure, body);
 }
 
 struct RelationRef {
@@ -89,6 +97,7 @@ TdbResult TdbSessionCreate(int& sessionHdl) {
 }
 
 TdbResult TdbSessionDelete(int sessionHdl) {
+  CloseSessionCursors(sessionHdl);
   return TTdbSessionList::Instance().Delete(sessionHdl) ? 0 : kApiInvalidSessionHandle;
 }
 
@@ -136,6 +145,7 @@ TdbResult TdbDatabaseOpen(int sessionHdl, const std::string& location, std::uint
 }
 
 TdbResult TdbDatabaseClose(int sessionHdl) {
+  CloseSessionCursors(sessionHdl);
   return OnSession(sessionHdl, kApiEngineError, [](TTdbLocalSession& s) -> TdbResult {
     s.CloseDatabase();
     return 0;
@@ -342,7 +352,6 @@ TdbResult TdbRelationFindIndex(int relationHdl, const std::u16string& spec, bool
   });
 }
 
-TdbResult TdbCursorClose(int /*cursorHdl*/) { return kApiInvalidTableHandle; }
 TdbResult TdbStatementClose(int /*statementHdl*/) { return kApiInvalidStatementHandle; }
 
 }  // namespace tdb

@@ -122,8 +122,56 @@ TdbResult TdbRelationResolveIndex(int relationHdl, const std::u16string& indexNa
 TdbResult TdbRelationFindIndex(int relationHdl, const std::u16string& spec, bool allowCreate,
                                int& indexNo, bool& reverse);
 
-// ---- Cursors and statements (handle kinds reserved) -------------------------------
-TdbResult TdbCursorClose(int cursorHdl);        // −101 until cursors exist
+// ---- Cursors (table handles) --------------------------------------------------------
+// A cursor shows a visible set of one open relation: all records, or those linked to a
+// master cursor's current record, restricted by a filter, in the order of an index.
+// Record buffers hold the relation's record size (−103 when smaller); the bookmark of a
+// record is its record number. Closing a session or its database closes its cursors.
+TdbResult TdbCursorOpen(int relationHdl, int& cursorHdl);
+TdbResult TdbCursorClose(int cursorHdl);
+// Before the first / after the last visible record.
+TdbResult TdbCursorFirst(int cursorHdl);
+TdbResult TdbCursorLast(int cursorHdl);
+// Moves by steps (0: stays and checks the current record); −11 past either end.
+TdbResult TdbCursorMoveBy(int cursorHdl, std::int32_t steps);
+// The current record and its number; −11 when there is none.
+TdbResult TdbCursorGetRecord(int cursorHdl, std::uint8_t* buffer, std::size_t size, std::int32_t& recNo);
+// Puts the cursor on a record of the visible set (−11 when it is not in it).
+TdbResult TdbCursorSetRecordNo(int cursorHdl, std::int32_t recNo);
+// recNo 0 and seqNo −1 when not on a record; seqNo −1 when unknown.
+TdbResult TdbCursorGetRecordNo(int cursorHdl, std::int32_t& recNo, std::int32_t& seqNo);
+// The size of the visible set; −1 for a filtered set over 10,000 records or more.
+TdbResult TdbCursorGetRowCount(int cursorHdl, std::int32_t& count);
+// Editing: Append (a linked cursor fills the link columns from the master), Edit (locks
+// the record, −31 when it stays locked), the work buffer read and written in between,
+// Post (−25; −57 when nothing is edited) and Cancel. Delete: −20.
+TdbResult TdbCursorAppend(int cursorHdl);
+TdbResult TdbCursorEdit(int cursorHdl);
+TdbResult TdbCursorGetWork(int cursorHdl, std::uint8_t* buffer, std::size_t size);
+TdbResult TdbCursorSetWork(int cursorHdl, const std::uint8_t* buffer, std::size_t size);
+TdbResult TdbCursorPost(int cursorHdl, std::int32_t& recNo);
+TdbResult TdbCursorCancel(int cursorHdl);
+TdbResult TdbCursorDelete(int cursorHdl);
+// Orders by a named index (−16) or by an order specification (−18 without index);
+// an empty name or specification: record order.
+TdbResult TdbCursorSetIndex(int cursorHdl, const std::u16string& indexName, bool reverse);
+TdbResult TdbCursorSetSortOrder(int cursorHdl, const std::u16string& spec);
+// Links to the current record of the master cursor by "$Detail[$a]=$Master[$b]"
+// (masterHdl 0 removes the link; −50 on failure); ApplyLink follows the master's move.
+TdbResult TdbCursorSetLink(int cursorHdl, int masterHdl, const std::u16string& linkText);
+TdbResult TdbCursorApplyLink(int cursorHdl);
+// A filter condition ("" clears): collected once, or tested per record (incremental).
+TdbResult TdbCursorSetFilter(int cursorHdl, const std::u16string& condition, bool incremental);
+// The first visible record satisfying the condition; found false keeps the position.
+TdbResult TdbCursorLocate(int cursorHdl, const std::u16string& condition, bool& found);
+// checkOthers: notice other sessions' and processes' changes; rebuilt tells whether
+// the visible set was built again.
+TdbResult TdbCursorRefresh(int cursorHdl, bool checkOthers, bool& rebuilt);
+// Called with (cursor, deleted, moved) when a record moves into a deleted one's slot.
+using TdbCursorChangeFunc = void (*)(int cursorHdl, std::int32_t deleted, std::int32_t moved, void* data);
+TdbResult TdbCursorSetChangeCallback(int cursorHdl, TdbCursorChangeFunc callback, void* data);
+
+// ---- Statements (handle kind reserved) --------------------------------------------
 TdbResult TdbStatementClose(int statementHdl);  // −104 until statements exist
 
 }  // namespace tdb

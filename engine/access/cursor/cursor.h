@@ -1,0 +1,150 @@
+#pragma once
+// TTdbCursor: what a table handle denotes — an accessor plus everything that decides
+// which records a dataset sees and in which order: the link to a master record, the
+// static and incremental filters, the ordering, and the marks.
+//
+// The visible set is rebuilt whenever the link, the ordering or the static filter
+// changes, and by Refresh when the cursor is dirty (a relation it reads changed):
+//   1. remember the current record;
+//   2. a linked cursor evaluates the link for the master's current record: the detail
+//      records whose link columns equal the master's values, read from an index whose
+//      leading columns are the link columns (a temporary one when the table has none),
+//      become a bookmark list in that index's order;
+//   3. a static filter keeps the records of that list (or of the table) that satisfy
+//      it; a list is sorted by the ordering when one is set;
+//   4. without a list, the ordering selects an index (equal, covering, or made
+//      temporarily; engine error 6 when none can be had);
+//   5. an incremental filter becomes the accessor's filter;
+//   6. the remembered record when still visible, else the first, else before it.
+// The link list is computed once per master record and then navigated as a list;
+// ApplyLink recomputes it only when the master stands on another record (or the cursor
+// is dirty). A posted record of a linked cursor stays in the list (even when its link
+// columns changed) until the link is evaluated again; a new one is inserted at its
+// position in the list's order.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/access/cursor/accessor.h"
+#include "engine/access/cursor/link_text.h"
+
+namespace tdb {
+
+class TTdbCatalog;
+class TTdbColumnDef;
+
+class TTdbCursor {
+ public:
+  // A cursor on the relation in slot rltnIdx of the catalog (kept open while the
+  // cursor lives). The tag is the name conditions may qualify columns with.
+  TTdbCursor(TTdbCatalog& catalog, int rltnIdx, std::u16string tag = {});
+  ~TTdbCursor();
+  TTdbCursor(const TTdbCursor&) = delete;
+  TTdbCursor& operator=(const TTdbCursor&) = delete;
+
+  TTdbAccessor& Accessor() { return *FAccessor; }
+  TTdbRelation& Relation() const { return FAccessor->Relation(); }
+  TTdbCatalog& Catalog() const { return FCatalog; }
+  int RelationIndex() const { return FRltnIdx; }
+
+  // ---- Visible set -----------------------------------------------------------------
+  // An index specification ("Name, -Wert") ordering the visible set; empty: record
+  // order. Engine error 6 when no index can serve it.
+  void SetSorting(const std::u16string& spec);
+  // A named index of the table orders the visible set (reverse: backwards).
+  void SetIndexNo(int indexNo, bool reverse = false);
+  const std::u16string& Sorting() const { return FSorting; }
+  // Links the cursor to the current record of master; master null removes the link.
+  // Engine errors: 16 for a master of another catalog, 151/146 for a malformed link,
+  // 50 for an unknown column, 44 for an incomparable pair.
+  void SetLink(TTdbCursor* master, const std::u16string& linkText);
+  // Follows the master to its current record (recomputes only when it changed).
+  void ApplyLink();
+  bool Linked() const { return FMaster != nullptr; }
+  TTdbCursor* Master() const { return FMaster; }
+  // Forgets the master (it is going away); the current visible set stays until the
+  // next rebuild, which shows every record.
+  void DropLink();
+  std::int32_t MasterRecordNo() const { return FMasterRecNo; }
+  // A condition the visible set is restricted to, collected once ("" clears).
+  void SetStaticFilter(const std::u16string& condition);
+  // A condition tested on every record reached ("" clears).
+  void SetIncrementalFilter(const std::u16string& condition);
+  // Rebuilds the visible set (steps above).
+  void Rebuild();
+
+  // ---- Navigation --------------------------------------------------------------------
+  // First record of the visible set satisfying the condition; false (position kept)
+  // when there is none.
+  bool Locate(const std::u16string& condition);
+  // The same, for a condition that asks the columns for the values they have in
+  // keyRecord (and maybe more): the candidates are read from an index whose leading
+  // columns are those columns, when the table has one, and the first of them in the
+  // visible set's order is taken; otherwise the visible set is walked.
+  bool Locate(const std::vector<std::u16string>& columns, const std::uint8_t* keyRecord,
+              const std::u16string& condition);
+  // The size of the visible set; -1 when it would mean walking a relation of 10,000
+  // records or more.
+  std::int32_t GetRecordCount() { return FAccessor->GetRecordCount(); }
+
+  // ---- Marks -------------------------------------------------------------------------
+  void Mark(std::int32_t recNo);
+  void Unmark(std::int32_t recNo);
+  void ToggleMark(std::int32_t recNo);
+  bool IsMarked(std::int32_t recNo) const;
+  void ClearMarks() { FMarks.clear(); }
+  const TTdbBookmarkList& Marks() const { return FMarks; }
+
+  // ---- Editing -----------------------------------------------------------------------
+  // A new record; in a linked cursor the link columns carry the master's values,
+  // converted to the detail columns' types.
+  void Append();
+  void Edit() { FAccessor->Edit(); }
+  // Writes the record and keeps the visible set current; stands on the record.
+  std::int32_t Post();
+  void Cancel() { FAccessor->Cancel(); }
+  void DeleteRecord() { FAccessor->DeleteRecord(); }
+
+  // ---- Refresh -------------------------------------------------------------------------
+  // checkOthers: the relation first checks whether another session or process changed
+  // it. Drops the buffered record; rebuilds when dirty. True when it rebuilt.
+  bool Refresh(bool checkOthers);
+  bool Dirty() const { return FDirty; }
+
+  // Told of every record that moved into a deleted record's slot.
+  std::function<void(std::int32_t deleted, std::int32_t moved)> OnChange;
+
+ private:
+  // A bound link: the column pairs and the detail's link index.
+  struct TLink {
+    std::u16string Text;
+    std::vector<const TTdbColumnDef*> DetailColumns;
+    std::vector<const TTdbColumnDef*> MasterColumns;
+    int IndexNo = -1;  // leading columns: the detail columns
+  };
+  TTdbBookmarkList EvaluateLink();
+  void CopyMasterValues(std::uint8_t* record);
+  void SortByOrdering(TTdbBookmarkList& list);
+  int ListOrderIndex() const;
+  void PlaceInList(std::int32_t recNo, bool edited);
+  void StandOnValidRecord();
+  std::unique_ptr<TTdbBoundCondition> Compile(const std::u16string& condition);
+
+  TTdbCatalog& FCatalog;
+  int FRltnIdx;
+  std::unique_ptr<TTdbAccessor> FAccessor;
+  std::u16string FSorting;
+  int FSortIndexNo = -1;
+  bool FSortReverse = false;
+  TTdbCursor* FMaster = nullptr;
+  std::unique_ptr<TLink> FLink;
+  std::int32_t FMasterRecNo = 0;
+  std::unique_ptr<TTdbBoundCondition> FStaticFilter;
+  std::u16string FIncrementalText;
+  TTdbBookmarkList FMarks;
+  bool FDirty = false;
+};
+
+}  // namespace tdb

@@ -1,0 +1,313 @@
+// The cursor operations of the handle interface: table handles 1 … 65535 name cursors
+// of the sessions' catalogs.
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/access/cursor/cursor.h"
+#include "engine/access/errors/api_messages.h"
+#include "engine/access/session/api_internal.h"
+#include "engine/access/session/session_list.h"
+
+namespace tdb {
+namespace {
+
+constexpr int kMaxCursors = 65535;
+constexpr TdbResult kRecordMissing = -11;
+constexpr TdbResult kIndexMissing = -16;
+constexpr TdbResult kInvalidIndexDefinition = -18;
+constexpr TdbResult kInvalidRelationHandle = -17;
+constexpr TdbResult kCannotDeleteRecord = -20;
+constexpr TdbResult kTableAccessNotPossible = -31;
+constexpr TdbResult kInvalidEquateJoin = -50;
+constexpr TdbResult kNotInEditMode = -57;
+constexpr TdbResult kBufferTooSmall = -103;
+constexpr TdbResult kReadError = -201;
+
+struct TCursorSlot {
+  int Session = 0;
+  std::unique_ptr<TTdbCursor> Cursor;
+};
+
+// Slots of the process; index = handle. Cursor operations run on their session's
+// thread; the mutex guards only the slot list, whose slots keep their addresses.
+std::mutex& SlotsSync() {
+  static std::mutex m;
+  return m;
+}
+std::vector<std::unique_ptr<TCursorSlot>>& Slots() {
+  static std::vector<std::unique_ptr<TCursorSlot>> slots = [] {
+    std::vector<std::unique_ptr<TCursorSlot>> v;
+    v.push_back(std::make_unique<TCursorSlot>());  // handle 0 names none
+    return v;
+  }();
+  return slots;
+}
+
+TCursorSlot* Find(int cursorHdl) {
+  std::lock_guard<std::mutex> guard(SlotsSync());
+  auto& slots = Slots();
+  if (cursorHdl <= 0 || cursorHdl >= static_cast<int>(slots.size())) return nullptr;
+  TCursorSlot& slot = *slots[static_cast<std::size_t>(cursorHdl)];
+  return slot.Cursor != nullptr ? &slot : nullptr;
+}
+
+template <typename Body>
+TdbResult OnCursor(int cursorHdl, TdbResult failure, Body&& body) {
+  TCursorSlot* slot = Find(cursorHdl);
+  if (slot == nullptr) return kApiInvalidTableHandle;
+  return RunOnSession(slot->Session, failure, [&](TTdbLocalSession&) -> TdbResult { return body(*slot->Cursor); });
+}
+
+// A move that fails only for the end of the set gives −11; others −201.
+template <typename Move>
+TdbResult Navigate(int cursorHdl, Move&& move) {
+  TCursorSlot* slot = Find(cursorHdl);
+  if (slot == nullptr) return kApiInvalidTableHandle;
+  bool pastEnd = false;
+  const TdbResult rc = RunOnSession(slot->Session, kReadError, [&](TTdbLocalSession&) -> TdbResult {
+    try {
+      move(slot->Cursor->Accessor());
+    } catch (const ETdbEngine& e) {
+      pastEnd = e.ErrorCode() == 19;
+      throw;
+    }
+    return 0;
+  });
+  return pastEnd ? kRecordMissing : rc;
+}
+
+TdbResult RequireSize(TTdbCursor& c, std::size_t size) {
+  return size < static_cast<std::size_t>(c.Relation().GetRecordSize()) ? kBufferTooSmall : 0;
+}
+
+}  // namespace
+
+void CloseSessionCursors(int sessionHdl) {
+  std::vector<std::unique_ptr<TTdbCursor>> closing;
+  {
+    std::lock_guard<std::mutex> guard(SlotsSync());
+    for (auto& slot : Slots())
+      if (slot->Cursor != nullptr && slot->Session == sessionHdl) closing.push_back(std::move(slot->Cursor));
+  }
+  // Details before their masters: a detail refers to its master until it goes.
+  while (!closing.empty()) closing.pop_back();
+}
+
+TdbResult TdbCursorOpen(int relationHdl, int& cursorHdl) {
+  cursorHdl = 0;
+  const int sessionHdl = relationHdl > 0 ? relationHdl / 256 + 1 : 0;
+  const int idx = relationHdl > 0 ? relationHdl % 256 : 0;
+  TTdbLocalSession* session = TTdbSessionList::Instance().Get(sessionHdl);
+  if (session == nullptr || !session->IsOpen() || idx < 1 || idx > TTdbCatalog::kMaxRelations ||
+      session->Catalog().GetAnyRelation(idx) == nullptr)
+    return kInvalidRelationHandle;
+  return RunOnSession(sessionHdl, kApiEngineError, [&](TTdbLocalSession& s) -> TdbResult {
+    auto cursor = std::make_unique<TTdbCursor>(s.Catalog(), idx);
+    std::lock_guard<std::mutex> guard(SlotsSync());
+    auto& slots = Slots();
+    std::size_t free = 1;
+    while (free < slots.size() && slots[free]->Cursor != nullptr) ++free;
+    if (free > static_cast<std::size_t>(kMaxCursors)) throw ETdbEngine(99);
+    if (free == slots.size()) slots.push_back(std::make_unique<TCursorSlot>());
+    slots[free]->Session = sessionHdl;
+    slots[free]->Cursor = std::move(cursor);
+    cursorHdl = static_cast<int>(free);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorClose(int cursorHdl) {
+  TCursorSlot* slot = Find(cursorHdl);
+  if (slot == nullptr) return kApiInvalidTableHandle;
+  std::unique_ptr<TTdbCursor> cursor;
+  {
+    std::lock_guard<std::mutex> guard(SlotsSync());
+    // Details linked to this cursor lose their link first.
+    for (auto& other : Slots())
+      if (other->Cursor != nullptr && other->Cursor->Master() == slot->Cursor.get()) other->Cursor->DropLink();
+    cursor = std::move(slot->Cursor);
+  }
+  return RunOnSession(slot->Session, kApiEngineError, [&](TTdbLocalSession&) -> TdbResult {
+    cursor.reset();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorFirst(int cursorHdl) {
+  return Navigate(cursorHdl, [](TTdbAccessor& a) { a.ToBoT(); });
+}
+
+TdbResult TdbCursorLast(int cursorHdl) {
+  return Navigate(cursorHdl, [](TTdbAccessor& a) { a.ToEoT(); });
+}
+
+TdbResult TdbCursorMoveBy(int cursorHdl, std::int32_t steps) {
+  return Navigate(cursorHdl, [steps](TTdbAccessor& a) {
+    if (steps == 0 && !a.IsValidRecord()) throw ETdbEngine(19);
+    a.MoveBy(steps);
+  });
+}
+
+TdbResult TdbCursorGetRecord(int cursorHdl, std::uint8_t* buffer, std::size_t size, std::int32_t& recNo) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (TdbResult rc = RequireSize(c, size); rc != 0) return rc;
+    if (!c.Accessor().OnRecord()) return kRecordMissing;
+    const std::uint8_t* record = c.Accessor().Record();
+    std::copy(record, record + c.Relation().GetRecordSize(), buffer);
+    recNo = c.Accessor().RecordNo();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetRecordNo(int cursorHdl, std::int32_t recNo) {
+  return Navigate(cursorHdl, [recNo](TTdbAccessor& a) {
+    a.GotoRecord(recNo);
+    if (recNo > 0 && !a.IsValidRecord()) {
+      a.ToBoT();
+      throw ETdbEngine(19);
+    }
+  });
+}
+
+TdbResult TdbCursorGetRecordNo(int cursorHdl, std::int32_t& recNo, std::int32_t& seqNo) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    recNo = c.Accessor().RecordNo();
+    seqNo = c.Accessor().SequenceNo();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorGetRowCount(int cursorHdl, std::int32_t& count) {
+  return OnCursor(cursorHdl, kReadError, [&](TTdbCursor& c) -> TdbResult {
+    count = c.GetRecordCount();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorAppend(int cursorHdl) {
+  return OnCursor(cursorHdl, kApiCouldNotWriteRecord, [](TTdbCursor& c) -> TdbResult {
+    c.Append();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorEdit(int cursorHdl) {
+  return OnCursor(cursorHdl, kTableAccessNotPossible, [](TTdbCursor& c) -> TdbResult {
+    c.Edit();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorGetWork(int cursorHdl, std::uint8_t* buffer, std::size_t size) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (TdbResult rc = RequireSize(c, size); rc != 0) return rc;
+    if (c.Accessor().EditState() == esBrowse) return kNotInEditMode;
+    std::copy(c.Accessor().WorkBuffer(), c.Accessor().WorkBuffer() + c.Relation().GetRecordSize(), buffer);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetWork(int cursorHdl, const std::uint8_t* buffer, std::size_t size) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (TdbResult rc = RequireSize(c, size); rc != 0) return rc;
+    if (c.Accessor().EditState() == esBrowse) return kNotInEditMode;
+    std::copy(buffer, buffer + c.Relation().GetRecordSize(), c.Accessor().WorkBuffer());
+    return 0;
+  });
+}
+
+TdbResult TdbCursorPost(int cursorHdl, std::int32_t& recNo) {
+  return OnCursor(cursorHdl, kApiCouldNotWriteRecord, [&](TTdbCursor& c) -> TdbResult {
+    if (c.Accessor().EditState() == esBrowse) return kNotInEditMode;
+    recNo = c.Post();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorCancel(int cursorHdl) {
+  return OnCursor(cursorHdl, kApiEngineError, [](TTdbCursor& c) -> TdbResult {
+    if (c.Accessor().EditState() == esBrowse) return kNotInEditMode;
+    c.Cancel();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorDelete(int cursorHdl) {
+  return OnCursor(cursorHdl, kCannotDeleteRecord, [](TTdbCursor& c) -> TdbResult {
+    c.DeleteRecord();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetIndex(int cursorHdl, const std::u16string& indexName, bool reverse) {
+  return OnCursor(cursorHdl, kIndexMissing, [&](TTdbCursor& c) -> TdbResult {
+    if (indexName.empty())
+      c.SetSorting({});
+    else
+      c.SetIndexNo(c.Catalog().ResolveIndexName(c.RelationIndex(), indexName), reverse);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetSortOrder(int cursorHdl, const std::u16string& spec) {
+  return OnCursor(cursorHdl, kInvalidIndexDefinition, [&](TTdbCursor& c) -> TdbResult {
+    c.SetSorting(spec);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetLink(int cursorHdl, int masterHdl, const std::u16string& linkText) {
+  TCursorSlot* master = masterHdl == 0 ? nullptr : Find(masterHdl);
+  if (masterHdl != 0 && master == nullptr) return kApiInvalidTableHandle;
+  return OnCursor(cursorHdl, kInvalidEquateJoin, [&](TTdbCursor& c) -> TdbResult {
+    c.SetLink(master != nullptr ? master->Cursor.get() : nullptr, linkText);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorApplyLink(int cursorHdl) {
+  return OnCursor(cursorHdl, kInvalidEquateJoin, [](TTdbCursor& c) -> TdbResult {
+    c.ApplyLink();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetFilter(int cursorHdl, const std::u16string& condition, bool incremental) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (incremental) {
+      c.SetStaticFilter({});
+      c.SetIncrementalFilter(condition);
+    } else {
+      c.SetIncrementalFilter({});
+      c.SetStaticFilter(condition);
+    }
+    return 0;
+  });
+}
+
+TdbResult TdbCursorLocate(int cursorHdl, const std::u16string& condition, bool& found) {
+  return OnCursor(cursorHdl, kReadError, [&](TTdbCursor& c) -> TdbResult {
+    found = c.Locate(condition);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorRefresh(int cursorHdl, bool checkOthers, bool& rebuilt) {
+  return OnCursor(cursorHdl, kReadError, [&](TTdbCursor& c) -> TdbResult {
+    rebuilt = c.Refresh(checkOthers);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetChangeCallback(int cursorHdl, TdbCursorChangeFunc callback, void* data) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (callback == nullptr)
+      c.OnChange = nullptr;
+    else
+      c.OnChange = [cursorHdl, callback, data](std::int32_t d, std::int32_t m) { callback(cursorHdl, d, m, data); };
+    return 0;
+  });
+}
+
+}  // namespace tdb

@@ -1,0 +1,114 @@
+#pragma once
+// Set-up of the cursor tests: a catalog over a temporary directory and three tables.
+//   Kunde   Nr RecordId, KNr Integer (primary key), Name String(20)
+//   Auftrag Nr RecordId, KundeNr BigInt (no index), Betrag Integer, Text String(20)
+//   Person  Nr RecordId, PNr Integer (primary key), Eltern Integer, Name String(20)
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/access/catalog/catalog.h"
+#include "engine/access/cursor/cursor.h"
+#include "tests/engine/access/relation/relation_fixture.h"
+
+namespace tdb::test {
+
+inline const TTdbDataType* NullableInt() { return GetDataType(ctInteger, true, 6); }
+inline const TTdbDataType* Text20() { return GetStringType(ctString, true, 6, "", 20); }
+
+inline TTdbTableDefinition TableDef(const std::u16string& name,
+                                    const std::vector<std::pair<std::u16string, const TTdbDataType*>>& columns,
+                                    const std::u16string& key = {}) {
+  TTdbTableDefinition def;
+  def.Name = name;
+  def.Defs.ColumnDefs.push_back(NewColumnDef(u"Nr", GetDataType(ctRecordId, false, 6)));
+  for (const auto& [column, type] : columns) def.Defs.ColumnDefs.push_back(NewColumnDef(column, type));
+  if (!key.empty()) def.Defs.KeyDefs.push_back({true, u"", key});
+  def.Defs.Capacity = 100000;
+  return def;
+}
+
+struct CursorFixture : RelationFixture {
+  TTdbCatalog Catalog{Env, TTdbCatalogOptions{}};
+  int Kunde = 0, Auftrag = 0, Person = 0;
+
+  explicit CursorFixture(bool shared = false) : RelationFixture(shared) {
+    Catalog.Open();
+    TTdbTableDefinition k = TableDef(u"Kunde", {{u"KNr", NullableInt()}, {u"Name", Text20()}}, u"KNr");
+    TTdbTableDefinition a = TableDef(u"Auftrag", {{u"KundeNr", GetDataType(ctBigInt, true, 6)},
+                                                  {u"Betrag", NullableInt()},
+                                                  {u"Text", Text20()}});
+    TTdbTableDefinition p = TableDef(
+        u"Person", {{u"PNr", NullableInt()}, {u"Eltern", NullableInt()}, {u"Name", Text20()}}, u"PNr");
+    Catalog.CreateTable(k);
+    Catalog.CreateTable(a);
+    Catalog.CreateTable(p);
+    Kunde = Catalog.OpenTable(u"Kunde", {});
+    Auftrag = Catalog.OpenTable(u"Auftrag", {});
+    Person = Catalog.OpenTable(u"Person", {});
+  }
+
+  // Kunde records 1…5: KNr 30 Cora, 10 Anna, 50 Emil, 20 Bert, 40 Dora.
+  void AddKunden() {
+    for (auto [nr, name] : std::vector<std::pair<int, std::string>>{
+             {30, "Cora"}, {10, "Anna"}, {50, "Emil"}, {20, "Bert"}, {40, "Dora"}})
+      Add(Kunde, {std::to_string(nr), name});
+  }
+
+  TTdbRelation& Rel(int idx) { return *Catalog.GetAnyRelation(idx); }
+
+  // Appends a record whose columns after Nr take the values (integers; a string for
+  // text columns).
+  std::int32_t Add(int idx, const std::vector<std::string>& values) {
+    TTdbRelation& r = Rel(idx);
+    std::vector<std::uint8_t> rec(static_cast<std::size_t>(r.GetRecordSize()));
+    r.InitRecord(rec.data());
+    SetValues(r, rec.data(), values);
+    return r.AppendRecord(rec.data());
+  }
+
+  static void SetValues(const TTdbRelation& r, std::uint8_t* rec, const std::vector<std::string>& values) {
+    const auto& c = r.GetDefs().ColumnDefs;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const TTdbColumnDef& col = *c[i + 1];
+      if (col.GetColumnType() == ctString)
+        col.DataType->SetAnsiString(col.Field(rec), values[i]);
+      else
+        col.DataType->SetInteger(col.Field(rec), std::stoll(values[i]));
+    }
+  }
+
+  // Column `column` (1 = first after Nr) of a record buffer, as text.
+  static std::string Value(const TTdbRelation& r, const std::uint8_t* rec, std::size_t column) {
+    const TTdbColumnDef& col = *r.GetDefs().ColumnDefs[column];
+    if (col.DataType->IsNull(col.Field(rec))) return "NULL";
+    if (col.GetColumnType() == ctString) return col.DataType->GetAnsiString(col.Field(rec));
+    return std::to_string(col.DataType->GetInteger(col.Field(rec)));
+  }
+};
+
+// The values of one column along the cursor's visible set (position kept at the end).
+inline std::vector<std::string> Walk(TTdbCursor& c, std::size_t column) {
+  std::vector<std::string> out;
+  TTdbAccessor& a = c.Accessor();
+  try {
+    for (a.First();; a.Next()) out.push_back(CursorFixture::Value(a.Relation(), a.Record(), column));
+  } catch (const ETdbEngine& e) {
+    if (e.ErrorCode() != 19) throw;
+  }
+  return out;
+}
+
+// The record numbers along the visible set.
+inline std::vector<std::int32_t> WalkNumbers(TTdbAccessor& a) {
+  std::vector<std::int32_t> out;
+  try {
+    for (a.First();; a.Next()) out.push_back(a.RecordNo());
+  } catch (const ETdbEngine& e) {
+    if (e.ErrorCode() != 19) throw;
+  }
+  return out;
+}
+
+}  // namespace tdb::test
