@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/access/schema/index_spec.h"
+#include "engine/access/schema/index_specification.h"
 
 namespace tdb {
 

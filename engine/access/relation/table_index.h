@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/access/schema/index_spec.h"
+#include "engine/access/schema/index_specification.h"
 #include "engine/storage/index/index_file.h"
 #include "engine/storage/types/index_key.h"
 

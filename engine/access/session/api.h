@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/access/schema/index_spec.h"
+#include "engine/access/schema/index_specification.h"
 #include "engine/access/schema/table_definition.h"
 
 namespace tdb {

@@ -2,7 +2,7 @@
 #include <set>
 #include <string>
 
-#include "engine/access/schema/index_spec.h"
+#include "engine/access/schema/index_specification.h"
 #include "tools/totodb/provision/scoped_session.h"
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/types/string_type.h"

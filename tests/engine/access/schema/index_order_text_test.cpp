@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/access/schema/index_names.h"
-#include "engine/access/schema/index_spec.h"
+#include "engine/access/schema/index_specification.h"
 #include "engine/access/schema/table_definition.h"
 #include "engine/access/schema/table_name.h"
 #include "engine/storage/types/data_type.h"

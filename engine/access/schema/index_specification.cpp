@@ -1,4 +1,4 @@
-#include "engine/access/schema/index_spec.h"
+#include "engine/access/schema/index_specification.h"
 
 #include "engine/access/schema/index_names.h"
 
