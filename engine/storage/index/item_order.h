@@ -4,9 +4,11 @@
 // An index item is a 32-bit record number followed by the key bytes. Trees treat
 // items as opaque byte strings and learn their order and length from a
 // TTdbItemOrder (the index definition).
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "engine/storage/types/collation.h"
 #include "engine/storage/types/little_endian.h"
 
 namespace tdb {
@@ -34,6 +36,21 @@ struct TTdbIntKeyLevel {
   int Width = 0;        // bytes of the value
   int NullOffset = -1;  // of the null byte in the field; -1: none
   bool ZeroIsNull = false;  // without null byte: the value 0 is NULL
+  bool Descending = false;
+};
+
+// The first key level when it yields a sort prefix (TTdbItemOrder::SortPrefix): a
+// plain integer, or a compact 8-bit string (null byte, little-endian length prefix,
+// characters) of a collation with a primary prefix.
+struct TTdbPrefixLevel {
+  enum Kind { pkNone, pkInt, pkAnsi } Kind = pkNone;
+  TTdbIntKeyLevel Int;  // pkInt
+  // pkAnsi, at the front of the key: the field's layout, as TTdbSortDef reads it.
+  const TTdbCollation* Collation = nullptr;
+  bool NullByte = false;
+  int LengthBytes = 0;
+  int MaxLength = 0;
+  bool Nullable = false;  // without null byte: the empty string is NULL
   bool Descending = false;
 };
 
@@ -86,6 +103,38 @@ class TTdbItemOrder {
     return ra < rb ? -1 : (ra > rb ? 1 : 0);
   }
 
+  // A number consistent with the order of items: SortPrefix(a) < SortPrefix(b)
+  // implies CompareItems(a, b) < 0, equal prefixes tell nothing. It comes from the
+  // first key level (NULL lowest, a descending level inverted). Sorting by it first
+  // and comparing items only where it ties spares most comparisons of string keys.
+  bool HasSortPrefix() const { return FPrefix.Kind != TTdbPrefixLevel::pkNone; }
+  std::uint64_t SortPrefix(const std::uint8_t* item, int size) const {
+    const TTdbPrefixLevel& l = FPrefix;
+    std::uint64_t p = 0;
+    if (l.Kind == TTdbPrefixLevel::pkInt) {
+      const std::uint8_t* f = item + l.Int.Offset;
+      const std::int64_t v = le::LoadSigned(f + l.Int.ValueOffset, l.Int.Width);
+      const bool null =
+          l.Int.NullOffset >= 0 ? f[l.Int.NullOffset] == 0 : (l.Int.ZeroIsNull && v == 0);
+      // Values in order from 1 up (the lowest two share 1), NULL 0.
+      if (!null) p = (static_cast<std::uint64_t>(v) ^ (std::uint64_t{1} << 63)) | 1;
+      return l.Int.Descending ? ~p : p;
+    }
+    const std::uint8_t* f = item + 4;
+    const int head = (l.NullByte ? 1 : 0) + l.LengthBytes;
+    if (size - 4 >= head) {
+      const auto n = static_cast<int>(std::min<std::uint64_t>(
+          le::LoadUnsigned(f + (l.NullByte ? 1 : 0), l.LengthBytes),
+          static_cast<std::uint64_t>(std::min(l.MaxLength, size - 4 - head))));
+      const bool null = l.NullByte ? f[0] == 0 : (l.Nullable && n == 0);
+      // A NULL is 0; so is the empty string, which is tied with it (allowed).
+      if (!null)
+        p = l.Collation->PrimaryPrefix(reinterpret_cast<const char*>(f + head),
+                                       static_cast<std::size_t>(n));
+    }
+    return l.Descending ? ~p : p;
+  }
+
   // For an order of one integer level of at most 4 bytes: a number that orders items
   // as their keys do (NULL first, a descending level inverted); the record number
   // breaks ties. Sorting by it spares the comparisons of the items.
@@ -107,10 +156,13 @@ class TTdbItemOrder {
     FIntKeys = std::move(levels);
     FAllIntKeys = all && !FIntKeys.empty();
   }
+  // Set by an order whose first level yields a sort prefix (see SortPrefix).
+  void SetPrefixLevel(const TTdbPrefixLevel& level) { FPrefix = level; }
 
  private:
   std::vector<TTdbIntKeyLevel> FIntKeys;
   bool FAllIntKeys = false;
+  TTdbPrefixLevel FPrefix;
 };
 
 }  // namespace tdb

@@ -45,7 +45,7 @@ class EngineCollationImpl final : public TTdbCollation {
       else if (c == 127) m = 255;
       else if (c >= 128) m = Win1252BaseLetter(static_cast<std::uint8_t>(c));
       if (!cs && m >= 'a' && m <= 'z') m -= 32;
-      FMap[c] = static_cast<std::uint16_t>(m);
+      FMap[c] = static_cast<std::uint16_t>(m);  // below 256 (PrimaryPrefix)
       FReplaced[c] = c >= 128 && Win1252BaseLetter(static_cast<std::uint8_t>(c)) != c;
     }
   }
@@ -60,6 +60,20 @@ class EngineCollationImpl final : public TTdbCollation {
   }
   char MaxChar() const override { return 127; }
   char16_t MaxWideChar() const override { return 0xFFFF; }
+
+  // Run's first pass compares the mapped characters (all below 256) one by one and
+  // the shorter of two strings equal so far is the smaller. The mapped first 8
+  // characters, one byte each from the top, padded with 0, order the same way: a
+  // string that ends before the other compares as 0 against a mapped character of
+  // at least 0, and where the prefixes differ the first pass already decided.
+  bool HasPrimaryPrefix() const override { return true; }
+  std::uint64_t PrimaryPrefix(const char* s, std::size_t n) const override {
+    n = std::min<std::size_t>(CutAtZero(s, n), 8);
+    std::uint64_t p = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      p |= static_cast<std::uint64_t>(FMap[static_cast<std::uint8_t>(s[i])]) << (56 - 8 * i);
+    return p;
+  }
 
  private:
   template <typename C>
