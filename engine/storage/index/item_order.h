@@ -39,6 +39,14 @@ struct TTdbIntKeyLevel {
   bool Descending = false;
 };
 
+// The value of an integer level of an item; null tells whether it is NULL.
+inline std::int64_t IntKeyValue(const TTdbIntKeyLevel& l, const std::uint8_t* item, bool& null) {
+  const std::uint8_t* f = item + l.Offset;
+  const std::int64_t v = le::LoadSigned(f + l.ValueOffset, l.Width);
+  null = l.NullOffset >= 0 ? f[l.NullOffset] == 0 : (l.ZeroIsNull && v == 0);
+  return v;
+}
+
 // The first key level when it yields a sort prefix (TTdbItemOrder::SortPrefix): a
 // plain integer, or a compact 8-bit string (null byte, little-endian length prefix,
 // characters) of a collation with a primary prefix.
@@ -82,18 +90,9 @@ class TTdbItemOrder {
   int CompareItems(const std::uint8_t* a, int aSize, const std::uint8_t* b, int bSize) const {
     if (!FAllIntKeys) return Compare(a, aSize, b, bSize);
     for (const TTdbIntKeyLevel& l : FIntKeys) {
-      const std::uint8_t* fa = a + l.Offset;
-      const std::uint8_t* fb = b + l.Offset;
-      const std::int64_t x = le::LoadSigned(fa + l.ValueOffset, l.Width);
-      const std::int64_t y = le::LoadSigned(fb + l.ValueOffset, l.Width);
       bool na = false, nb = false;
-      if (l.NullOffset >= 0) {
-        na = fa[l.NullOffset] == 0;
-        nb = fb[l.NullOffset] == 0;
-      } else if (l.ZeroIsNull) {
-        na = x == 0;
-        nb = y == 0;
-      }
+      const std::int64_t x = IntKeyValue(l, a, na);
+      const std::int64_t y = IntKeyValue(l, b, nb);
       int r;
       if (na || nb) r = na == nb ? 0 : (na ? -1 : 1);
       else r = x < y ? -1 : (x > y ? 1 : 0);
@@ -112,10 +111,8 @@ class TTdbItemOrder {
     const TTdbPrefixLevel& l = FPrefix;
     std::uint64_t p = 0;
     if (l.Kind == TTdbPrefixLevel::pkInt) {
-      const std::uint8_t* f = item + l.Int.Offset;
-      const std::int64_t v = le::LoadSigned(f + l.Int.ValueOffset, l.Int.Width);
-      const bool null =
-          l.Int.NullOffset >= 0 ? f[l.Int.NullOffset] == 0 : (l.Int.ZeroIsNull && v == 0);
+      bool null = false;
+      const std::int64_t v = IntKeyValue(l.Int, item, null);
       // Values in order from 1 up (the lowest two share 1), NULL 0.
       if (!null) p = (static_cast<std::uint64_t>(v) ^ (std::uint64_t{1} << 63)) | 1;
       return l.Int.Descending ? ~p : p;
@@ -143,9 +140,8 @@ class TTdbItemOrder {
   }
   std::uint64_t NormalizedKey(const std::uint8_t* item) const {
     const TTdbIntKeyLevel& l = FIntKeys[0];
-    const std::uint8_t* f = item + l.Offset;
-    const std::int64_t v = le::LoadSigned(f + l.ValueOffset, l.Width);
-    const bool null = l.NullOffset >= 0 ? f[l.NullOffset] == 0 : (l.ZeroIsNull && v == 0);
+    bool null = false;
+    const std::int64_t v = IntKeyValue(l, item, null);
     const std::uint64_t k = null ? 0 : static_cast<std::uint64_t>(v + 2147483648LL) + 1;
     return l.Descending ? (std::uint64_t{1} << 33) - k : k;
   }

@@ -61,11 +61,12 @@ class EngineCollationImpl final : public TTdbCollation {
   char MaxChar() const override { return 127; }
   char16_t MaxWideChar() const override { return 0xFFFF; }
 
-  // Run's first pass compares the mapped characters (all below 256) one by one and
-  // the shorter of two strings equal so far is the smaller. The mapped first 8
-  // characters, one byte each from the top, padded with 0, order the same way: a
-  // string that ends before the other compares as 0 against a mapped character of
-  // at least 0, and where the prefixes differ the first pass already decided.
+  // Run's first pass compares the mapped characters (all below 256) one by one, and
+  // of two strings equal so far the shorter is the smaller. The first 8 mapped
+  // characters, one byte each from the top, padded with 0, order the same way: the
+  // first byte where two prefixes differ is either a character pair that the first
+  // pass decides on, or the end of the shorter string (0) against a character of the
+  // longer (above 0, as a mapped character that is 0 would tie). Ties decide nothing.
   bool HasPrimaryPrefix() const override { return true; }
   std::uint64_t PrimaryPrefix(const char* s, std::size_t n) const override {
     n = std::min<std::size_t>(CutAtZero(s, n), 8);
