@@ -4,9 +4,11 @@
 // An index item is a 32-bit record number followed by the key bytes. Trees treat
 // items as opaque byte strings and learn their order and length from a
 // TTdbItemOrder (the index definition).
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "engine/storage/types/collation.h"
 #include "engine/storage/types/little_endian.h"
 
 namespace tdb {
@@ -34,6 +36,29 @@ struct TTdbIntKeyLevel {
   int Width = 0;        // bytes of the value
   int NullOffset = -1;  // of the null byte in the field; -1: none
   bool ZeroIsNull = false;  // without null byte: the value 0 is NULL
+  bool Descending = false;
+};
+
+// The value of an integer level of an item; null tells whether it is NULL.
+inline std::int64_t IntKeyValue(const TTdbIntKeyLevel& l, const std::uint8_t* item, bool& null) {
+  const std::uint8_t* f = item + l.Offset;
+  const std::int64_t v = le::LoadSigned(f + l.ValueOffset, l.Width);
+  null = l.NullOffset >= 0 ? f[l.NullOffset] == 0 : (l.ZeroIsNull && v == 0);
+  return v;
+}
+
+// The first key level when it yields a sort prefix (TTdbItemOrder::SortPrefix): a
+// plain integer, or a compact 8-bit string (null byte, little-endian length prefix,
+// characters) of a collation with a primary prefix.
+struct TTdbPrefixLevel {
+  enum Kind { pkNone, pkInt, pkAnsi } Kind = pkNone;
+  TTdbIntKeyLevel Int;  // pkInt
+  // pkAnsi, at the front of the key: the field's layout, as TTdbSortDef reads it.
+  const TTdbCollation* Collation = nullptr;
+  bool NullByte = false;
+  int LengthBytes = 0;
+  int MaxLength = 0;
+  bool Nullable = false;  // without null byte: the empty string is NULL
   bool Descending = false;
 };
 
@@ -65,18 +90,9 @@ class TTdbItemOrder {
   int CompareItems(const std::uint8_t* a, int aSize, const std::uint8_t* b, int bSize) const {
     if (!FAllIntKeys) return Compare(a, aSize, b, bSize);
     for (const TTdbIntKeyLevel& l : FIntKeys) {
-      const std::uint8_t* fa = a + l.Offset;
-      const std::uint8_t* fb = b + l.Offset;
-      const std::int64_t x = le::LoadSigned(fa + l.ValueOffset, l.Width);
-      const std::int64_t y = le::LoadSigned(fb + l.ValueOffset, l.Width);
       bool na = false, nb = false;
-      if (l.NullOffset >= 0) {
-        na = fa[l.NullOffset] == 0;
-        nb = fb[l.NullOffset] == 0;
-      } else if (l.ZeroIsNull) {
-        na = x == 0;
-        nb = y == 0;
-      }
+      const std::int64_t x = IntKeyValue(l, a, na);
+      const std::int64_t y = IntKeyValue(l, b, nb);
       int r;
       if (na || nb) r = na == nb ? 0 : (na ? -1 : 1);
       else r = x < y ? -1 : (x > y ? 1 : 0);
@@ -84,6 +100,36 @@ class TTdbItemOrder {
     }
     const std::int32_t ra = ItemRecordNo(a), rb = ItemRecordNo(b);
     return ra < rb ? -1 : (ra > rb ? 1 : 0);
+  }
+
+  // A number consistent with the order of items: SortPrefix(a) < SortPrefix(b)
+  // implies CompareItems(a, b) < 0, equal prefixes tell nothing. It comes from the
+  // first key level (NULL lowest, a descending level inverted). Sorting by it first
+  // and comparing items only where it ties spares most comparisons of string keys.
+  bool HasSortPrefix() const { return FPrefix.Kind != TTdbPrefixLevel::pkNone; }
+  std::uint64_t SortPrefix(const std::uint8_t* item, int size) const {
+    const TTdbPrefixLevel& l = FPrefix;
+    std::uint64_t p = 0;
+    if (l.Kind == TTdbPrefixLevel::pkInt) {
+      bool null = false;
+      const std::int64_t v = IntKeyValue(l.Int, item, null);
+      // Values in order from 1 up (the lowest two share 1), NULL 0.
+      if (!null) p = (static_cast<std::uint64_t>(v) ^ (std::uint64_t{1} << 63)) | 1;
+      return l.Int.Descending ? ~p : p;
+    }
+    const std::uint8_t* f = item + 4;
+    const int head = (l.NullByte ? 1 : 0) + l.LengthBytes;
+    if (size - 4 >= head) {
+      const auto n = static_cast<int>(std::min<std::uint64_t>(
+          le::LoadUnsigned(f + (l.NullByte ? 1 : 0), l.LengthBytes),
+          static_cast<std::uint64_t>(std::min(l.MaxLength, size - 4 - head))));
+      const bool null = l.NullByte ? f[0] == 0 : (l.Nullable && n == 0);
+      // A NULL is 0; so is the empty string, which is tied with it (allowed).
+      if (!null)
+        p = l.Collation->PrimaryPrefix(reinterpret_cast<const char*>(f + head),
+                                       static_cast<std::size_t>(n));
+    }
+    return l.Descending ? ~p : p;
   }
 
   // For an order of one integer level of at most 4 bytes: a number that orders items
@@ -94,9 +140,8 @@ class TTdbItemOrder {
   }
   std::uint64_t NormalizedKey(const std::uint8_t* item) const {
     const TTdbIntKeyLevel& l = FIntKeys[0];
-    const std::uint8_t* f = item + l.Offset;
-    const std::int64_t v = le::LoadSigned(f + l.ValueOffset, l.Width);
-    const bool null = l.NullOffset >= 0 ? f[l.NullOffset] == 0 : (l.ZeroIsNull && v == 0);
+    bool null = false;
+    const std::int64_t v = IntKeyValue(l, item, null);
     const std::uint64_t k = null ? 0 : static_cast<std::uint64_t>(v + 2147483648LL) + 1;
     return l.Descending ? (std::uint64_t{1} << 33) - k : k;
   }
@@ -107,10 +152,13 @@ class TTdbItemOrder {
     FIntKeys = std::move(levels);
     FAllIntKeys = all && !FIntKeys.empty();
   }
+  // Set by an order whose first level yields a sort prefix (see SortPrefix).
+  void SetPrefixLevel(const TTdbPrefixLevel& level) { FPrefix = level; }
 
  private:
   std::vector<TTdbIntKeyLevel> FIntKeys;
   bool FAllIntKeys = false;
+  TTdbPrefixLevel FPrefix;
 };
 
 }  // namespace tdb

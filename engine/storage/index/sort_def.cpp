@@ -151,6 +151,23 @@ void TTdbSortDef::Bind(const std::vector<const TTdbColumnDef*>* columns) {
     offset += l.Size;
   }
   SetIntKeys(all ? std::move(intKeys) : std::vector<TTdbIntKeyLevel>{}, all);
+
+  TTdbPrefixLevel prefix;
+  if (!FCompareLevels.empty()) {
+    const TTdbSortLevel& l = FCompareLevels.front();
+    prefix.Descending = l.Descending;
+    if (AsIntKey(l, kItemRecordNoSize, prefix.Int)) {
+      prefix.Kind = TTdbPrefixLevel::pkInt;
+    } else if (l.AnsiCollation != nullptr && l.AnsiCollation->HasPrimaryPrefix()) {
+      prefix.Kind = TTdbPrefixLevel::pkAnsi;
+      prefix.Collation = l.AnsiCollation;
+      prefix.NullByte = l.AnsiNullByte;
+      prefix.LengthBytes = l.AnsiPrefix;
+      prefix.MaxLength = l.AnsiMaxLength;
+      prefix.Nullable = l.AnsiNullable;
+    }
+  }
+  SetPrefixLevel(prefix);
 }
 
 void TTdbSortDef::BindLevels(const std::vector<const TTdbColumnDef*>* columns) {

@@ -45,7 +45,7 @@ class EngineCollationImpl final : public TTdbCollation {
       else if (c == 127) m = 255;
       else if (c >= 128) m = Win1252BaseLetter(static_cast<std::uint8_t>(c));
       if (!cs && m >= 'a' && m <= 'z') m -= 32;
-      FMap[c] = static_cast<std::uint16_t>(m);
+      FMap[c] = static_cast<std::uint16_t>(m);  // below 256 (PrimaryPrefix)
       FReplaced[c] = c >= 128 && Win1252BaseLetter(static_cast<std::uint8_t>(c)) != c;
     }
   }
@@ -60,6 +60,21 @@ class EngineCollationImpl final : public TTdbCollation {
   }
   char MaxChar() const override { return 127; }
   char16_t MaxWideChar() const override { return 0xFFFF; }
+
+  // Run's first pass compares the mapped characters (all below 256) one by one, and
+  // of two strings equal so far the shorter is the smaller. The first 8 mapped
+  // characters, one byte each from the top, padded with 0, order the same way: the
+  // first byte where two prefixes differ is either a character pair that the first
+  // pass decides on, or the end of the shorter string (0) against a character of the
+  // longer (above 0, as a mapped character that is 0 would tie). Ties decide nothing.
+  bool HasPrimaryPrefix() const override { return true; }
+  std::uint64_t PrimaryPrefix(const char* s, std::size_t n) const override {
+    n = std::min<std::size_t>(CutAtZero(s, n), 8);
+    std::uint64_t p = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      p |= static_cast<std::uint64_t>(FMap[static_cast<std::uint8_t>(s[i])]) << (56 - 8 * i);
+    return p;
+  }
 
  private:
   template <typename C>

@@ -21,6 +21,13 @@ class TTdbCollation {
   virtual char MaxChar() const = 0;
   virtual char16_t MaxWideChar() const = 0;
 
+  // A sort prefix of 8-bit text: a number that orders strings consistently with
+  // Compare (PrimaryPrefix(a) < PrimaryPrefix(b) implies Compare(a, b) < 0; equal
+  // prefixes tell nothing). Sorting by it first spares most full comparisons.
+  // HasPrimaryPrefix is false for collations without one (the default).
+  virtual bool HasPrimaryPrefix() const { return false; }
+  virtual std::uint64_t PrimaryPrefix(const char* /*s*/, std::size_t /*n*/) const { return 0; }
+
   const std::string& Name() const { return FName; }
   // The platform's numeric id of a named collation's locale (a Windows LCID, 0x0407
   // for "de_DE"); 0 for the engine's own collation.
