@@ -38,6 +38,11 @@ bool TTdbIndexItemFeeder::NextItem(TTdbItemBytes& item) {
     if (FSorter.Count() == 0) return false;
   }
   item.resize(static_cast<std::size_t>(FDef->FSize));
+  // Sorted items lie scattered over the batch: ask for one a few steps ahead, so that
+  // its cache miss overlaps the work on this one.
+  constexpr std::size_t kPrefetchDistance = 16;
+  if (FNext + kPrefetchDistance < FSorter.Count())
+    __builtin_prefetch(FSorter.Item(FNext + kPrefetchDistance));
   FDef->ExpandItem(FSorter.Item(FNext), FSorter.ItemSize(FNext), item.data());
   ++FNext;
   return true;
