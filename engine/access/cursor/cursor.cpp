@@ -43,14 +43,14 @@ std::unique_ptr<TTdbBoundCondition> TTdbCursor::Compile(const std::u16string& co
 
 // ---- Ordering and filters --------------------------------------------------------------
 
-void TTdbCursor::SetSorting(const std::u16string& spec) {
-  if (spec.empty()) {
+void TTdbCursor::SetSorting(const std::u16string& indexSpec) {
+  if (indexSpec.empty()) {
     FSorting.clear();
     FSortIndexNo = -1;
   } else {
-    const TTdbIndexChoice choice = FCatalog.FindIndex(FRltnIdx, spec, tifoCreate);
-    if (choice.IndexNo < 0) throw ETdbEngine(6, {Arg(WideToUtf8(spec))});
-    FSorting = spec;
+    const TTdbIndexChoice choice = FCatalog.FindIndex(FRltnIdx, indexSpec, tifoCreate);
+    if (choice.IndexNo < 0) throw ETdbEngine(6, {Arg(WideToUtf8(indexSpec))});
+    FSorting = indexSpec;
     FSortIndexNo = choice.IndexNo;
     FSortReverse = choice.Reverse;
   }
@@ -164,9 +164,9 @@ bool TTdbCursor::Locate(const std::u16string& condition) {
 
 bool TTdbCursor::Locate(const std::vector<std::u16string>& columns, const std::uint8_t* keyRecord,
                         const std::u16string& condition) {
-  std::u16string spec;
-  for (const std::u16string& column : columns) spec += (spec.empty() ? u"\"" : u", \"") + column + u"\"";
-  const TTdbIndexChoice choice = FCatalog.FindIndex(FRltnIdx, spec, tifoNoReverse);
+  std::u16string indexSpec;
+  for (const std::u16string& column : columns) indexSpec += (indexSpec.empty() ? u"\"" : u", \"") + column + u"\"";
+  const TTdbIndexChoice choice = FCatalog.FindIndex(FRltnIdx, indexSpec, tifoNoReverse);
   TTdbAccessor& a = *FAccessor;
   // An index path over another index has no cheap order to compare candidates in.
   if (choice.IndexNo < 0 || (a.AccessType() == tatIndex && (a.IndexNo() != choice.IndexNo || a.Reverse())))

@@ -52,7 +52,7 @@ class TTdbCursor {
   // ---- Visible set -----------------------------------------------------------------
   // An index specification ("Name, -Wert") ordering the visible set; empty: record
   // order. Engine error 6 when no index can serve it.
-  void SetSorting(const std::u16string& spec);
+  void SetSorting(const std::u16string& indexSpec);
   // A named index of the table orders the visible set (reverse: backwards).
   void SetIndexNo(int indexNo, bool reverse = false);
   const std::u16string& Sorting() const { return FSorting; }

@@ -60,13 +60,13 @@ void TTdbCursor::SetLink(TTdbCursor* master, const std::u16string& linkText) {
   } catch (const ETdbEngine&) {
     throw ETdbEngine(146, {Arg(WideToUtf8(linkText))});
   }
-  std::u16string spec;
+  std::u16string indexSpec;
   for (const TTdbColumnDef* column : link->DetailColumns) {
-    if (!spec.empty()) spec += u", ";
-    spec += u"\"" + column->Name + u"\"";
+    if (!indexSpec.empty()) indexSpec += u", ";
+    indexSpec += u"\"" + column->Name + u"\"";
   }
-  const TTdbIndexChoice choice = FCatalog.FindIndex(FRltnIdx, spec, tifoCreate | tifoNoReverse);
-  if (choice.IndexNo < 0) throw ETdbEngine(6, {Arg(WideToUtf8(spec))});
+  const TTdbIndexChoice choice = FCatalog.FindIndex(FRltnIdx, indexSpec, tifoCreate | tifoNoReverse);
+  if (choice.IndexNo < 0) throw ETdbEngine(6, {Arg(WideToUtf8(indexSpec))});
   link->IndexNo = choice.IndexNo;
   FMaster = master;
   FLink = std::move(link);

@@ -53,10 +53,10 @@ const TTdbCollation& CollationOf(const TTdbDataType& t) {
 
 bool IsWide(const TTdbDataType& t) { return t.GetColumnType() == ctWideString; }
 
-const TTdbDataType* CastType(const TTdbSqlTypeSpec& spec) {
+const TTdbDataType* CastType(const TTdbSqlTypeSpec& typeSpec) {
   using S = TTdbSqlType;
-  const bool nullable = !spec.FNotNull;
-  switch (spec.FType) {
+  const bool nullable = !typeSpec.FNotNull;
+  switch (typeSpec.FType) {
     case S::sqlInteger: case S::sqlAutoInc: case S::sqlLink:
       return GetDataType(ctInteger, nullable, 6);
     case S::sqlSmallInt: return GetDataType(ctSmallInt, nullable, 6);
@@ -64,17 +64,17 @@ const TTdbDataType* CastType(const TTdbSqlTypeSpec& spec) {
     case S::sqlBoolean: return GetDataType(ctBoolean, nullable, 6);
     case S::sqlBigInt: return GetDataType(ctBigInt, nullable, 6);
     case S::sqlGuid: return GetDataType(ctGuid, nullable, 6);
-    case S::sqlDouble: return GetFloatType(nullable, 6, std::clamp(spec.FPrecision, 0, 15));
+    case S::sqlDouble: return GetFloatType(nullable, 6, std::clamp(typeSpec.FPrecision, 0, 15));
     case S::sqlChar: case S::sqlVarChar:
-      return GetStringType(ctString, nullable, 6, WideToAnsi(spec.FCollation), spec.FSize);
+      return GetStringType(ctString, nullable, 6, WideToAnsi(typeSpec.FCollation), typeSpec.FSize);
     case S::sqlWChar: case S::sqlVarWChar:
-      return GetStringType(ctWideString, nullable, 6, WideToAnsi(spec.FCollation), spec.FSize);
+      return GetStringType(ctWideString, nullable, 6, WideToAnsi(typeSpec.FCollation), typeSpec.FSize);
     case S::sqlDate: return GetDateTimeType(ctDate, nullable, 6, -1, 0);
-    case S::sqlTime: return GetDateTimeType(ctTime, nullable, 6, -1, spec.FPrecision);
+    case S::sqlTime: return GetDateTimeType(ctTime, nullable, 6, -1, typeSpec.FPrecision);
     case S::sqlTimeStamp: return GetDateTimeType(ctTimeStamp, nullable, 6, -1, 0);
     default: break;
   }
-  throw ETdbEngine(187, {Arg("CAST AS " + WideToUtf8(spec.GetSqlText()))});
+  throw ETdbEngine(187, {Arg("CAST AS " + WideToUtf8(typeSpec.GetSqlText()))});
 }
 
 }  // namespace

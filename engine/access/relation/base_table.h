@@ -113,7 +113,7 @@ class TTdbBaseTable : public TTdbRelation {
   // the table is closed; others are listed in the data file. Returns its number.
   // Errors: 22 the index file exists, 30 a unique index over duplicate keys, 67 more
   // than 50 indexes, 149 without the index right.
-  int AddIndex(const std::u16string& name, const TTdbIndexSpec& spec, bool unique,
+  int AddIndex(const std::u16string& name, const TTdbIndexSpec& indexSpec, bool unique,
                bool temporary);
   // The record whose key in index indexNo equals the key of `keyRecord` (a record
   // buffer holding the key columns), or 0 when there is none.

@@ -54,33 +54,33 @@ std::vector<PlannedIndex> PlanIndexes(TTdbTableDefinition& def, bool caseSensiti
     std::u16string name = !key.Name.empty() ? key.Name
                           : key.IsPrimary   ? std::u16string(kSysPrimaryIndex)
                                             : SysUniqueIndexName(static_cast<int>(i));
-    TTdbIndexSpec spec = ParseIndexSpec(key.Columns, names, caseSensitive, def.Level);
+    TTdbIndexSpec indexSpec = ParseIndexSpec(key.Columns, names, caseSensitive, def.Level);
     PlannedIndex* use = findNamed(name);
     if (use == nullptr) {
       for (PlannedIndex& p : planned)
-        if (MatchIndexSpec(p.Spec, spec, true, false) == TTdbIndexMatch::Forward) {
+        if (MatchIndexSpec(p.Spec, indexSpec, true, false) == TTdbIndexMatch::Forward) {
           use = &p;
           break;
         }
     }
     if (use == nullptr) {
-      planned.push_back({name, spec, false, false});
+      planned.push_back({name, indexSpec, false, false});
       use = &planned.back();
     }
     use->Unique = true;
     use->Primary = use->Primary || key.IsPrimary;
     if (key.IsPrimary && def.Level >= 6)
-      for (const TTdbIndexPart& part : spec.Parts)
+      for (const TTdbIndexPart& part : indexSpec.Parts)
         MakeNotNullable(*def.Defs.ColumnDefs[static_cast<std::size_t>(part.ColumnNo - 1)]);
   }
   if (const TTdbRecordIdColumnDef* id = def.Defs.RecordIdColumn(); id != nullptr && !id->IndexSpec.empty())
     planned.push_back({kSysRecordIdIndex, ParseIndexSpec(id->IndexSpec, names, caseSensitive, def.Level), false, false});
   for (const TTdbForeignKeyDef& fk : def.Defs.ForeignKeyDefs) {
-    TTdbIndexSpec spec = ParseIndexSpec(fk.Columns, names, caseSensitive, def.Level);
+    TTdbIndexSpec indexSpec = ParseIndexSpec(fk.Columns, names, caseSensitive, def.Level);
     bool covered = std::any_of(planned.begin(), planned.end(), [&](const PlannedIndex& p) {
-      return MatchIndexSpec(p.Spec, spec, false, false) == TTdbIndexMatch::Forward;
+      return MatchIndexSpec(p.Spec, indexSpec, false, false) == TTdbIndexMatch::Forward;
     });
-    if (!covered) planned.push_back({SysForeignKeyIndexName(fk.Name), spec, false, false});
+    if (!covered) planned.push_back({SysForeignKeyIndexName(fk.Name), indexSpec, false, false});
   }
   if (planned.size() > static_cast<std::size_t>(kMaxIndexNames)) throw ETdbEngine(67);
   for (const PlannedIndex& p : planned)
@@ -248,15 +248,15 @@ void TTdbBaseTable::OpenIndexes(bool readOnly, bool exclusive) {
   FTemporary.clear();
   for (const std::u16string& name : FData->IndexNames()) {
     // First read the stored definition as it is, to see whether it fits the table.
-    TTdbIndexSpec spec;
+    TTdbIndexSpec indexSpec;
     {
       TTdbIndexFile probe([](const ETdbEngine&) {}, NewClient(IndexFileName(name), true), FLevel);
       probe.SetName(WideToUtf8(name));
       probe.Open(readOnly, exclusive, nullptr);
-      spec = TTdbTableIndex::SpecOfStoredDefinition(probe.GetIndexDefinition(), columns, name);
+      indexSpec = TTdbTableIndex::SpecOfStoredDefinition(probe.GetIndexDefinition(), columns, name);
       probe.Close(false);
     }
-    auto index = std::make_unique<TTdbTableIndex>(name, spec, columns, FLevel, false);
+    auto index = std::make_unique<TTdbTableIndex>(name, indexSpec, columns, FLevel, false);
     TTdbTableIndex* raw = index.get();
     auto file = std::make_unique<TTdbIndexFile>([raw](const ETdbEngine& e) { raw->NoteError(e); },
                                                 NewClient(IndexFileName(name), true), FLevel);
@@ -376,7 +376,7 @@ class TableRecords : public TTdbRecordSource {
 
 }  // namespace
 
-int TTdbBaseTable::AddIndex(const std::u16string& name, const TTdbIndexSpec& spec, bool unique,
+int TTdbBaseTable::AddIndex(const std::u16string& name, const TTdbIndexSpec& indexSpec, bool unique,
                             bool temporary) {
   RequireRight(tarIndex, 149);
   if (FIndexes.size() >= static_cast<std::size_t>(kMaxIndexNames)) throw ETdbEngine(67);
@@ -384,7 +384,7 @@ int TTdbBaseTable::AddIndex(const std::u16string& name, const TTdbIndexSpec& spe
   TTdbRelationLock lock(*this, TTdbRelationLock::Write);
   const std::string fileName = IndexFileName(name);
   if (FEnv.DataFs->FileExists(fileName)) throw ETdbEngine(22, {Arg(fileName)});
-  auto index = std::make_unique<TTdbTableIndex>(name, spec, Columns(), FLevel, unique);
+  auto index = std::make_unique<TTdbTableIndex>(name, indexSpec, Columns(), FLevel, unique);
   TTdbTableIndex* raw = index.get();
   auto file = std::make_unique<TTdbIndexFile>([raw](const ETdbEngine& e) { raw->NoteError(e); },
                                               NewClient(fileName, true), FLevel);
@@ -407,7 +407,7 @@ int TTdbBaseTable::AddIndex(const std::u16string& name, const TTdbIndexSpec& spe
         b = a;
         while (f->Naechster_Index(b) == 0) {
           if (index->KeysEqual(a.data(), b.data()))
-            throw ETdbEngine(30, {Arg(WideToUtf8(IndexSpecText(spec, ColumnNameList())))});
+            throw ETdbEngine(30, {Arg(WideToUtf8(IndexSpecText(indexSpec, ColumnNameList())))});
           a = b;
         }
       }

@@ -21,10 +21,10 @@ const TTdbDataType* PrefixKeyType(const TTdbColumnDef& column, int length, int l
                        s->GetHasNullByte() ? 1 : 0);
 }
 
-TTdbTableIndex::TTdbTableIndex(std::u16string name, TTdbIndexSpec spec,
+TTdbTableIndex::TTdbTableIndex(std::u16string name, TTdbIndexSpec indexSpec,
                                const std::vector<const TTdbColumnDef*>& columns, int level,
                                bool unique)
-    : FName(std::move(name)), FSpec(std::move(spec)) {
+    : FName(std::move(name)), FSpec(std::move(indexSpec)) {
   const std::string specText = WideToUtf8(FName);
   // One binding column per table column: the type the index file sees for it.
   FBindColumns.resize(columns.size());
@@ -79,7 +79,7 @@ TTdbIndexSpec TTdbTableIndex::SpecOfStoredDefinition(
     const std::u16string& indexName) {
   auto mismatch = [&] { throw ETdbEngine(13, {Arg(WideToUtf8(indexName))}); };
   if (def.IsCalculated || def.Levels.empty()) mismatch();
-  TTdbIndexSpec spec;
+  TTdbIndexSpec indexSpec;
   for (const TTdbSortLevel& l : def.Levels) {
     if (l.ColumnNo < 1 || l.ColumnNo > static_cast<int>(columns.size())) mismatch();
     const TTdbColumnDef* column = columns[static_cast<std::size_t>(l.ColumnNo - 1)];
@@ -99,9 +99,9 @@ TTdbIndexSpec TTdbTableIndex::SpecOfStoredDefinition(
       if (found == 0) mismatch();
       part.Length = found;
     }
-    spec.Parts.push_back(part);
+    indexSpec.Parts.push_back(part);
   }
-  return spec;
+  return indexSpec;
 }
 
 void TTdbTableIndex::BuildItem(std::int32_t recNo, const std::uint8_t* record,

@@ -22,7 +22,7 @@ class TTdbTableIndex {
   // An index over `columns` (the table's, in order) at the table level. Raises engine
   // error 98 for a length on a column that is not a string or a column that appears
   // twice with different lengths.
-  TTdbTableIndex(std::u16string name, TTdbIndexSpec spec,
+  TTdbTableIndex(std::u16string name, TTdbIndexSpec indexSpec,
                  const std::vector<const TTdbColumnDef*>& columns, int level, bool unique);
   // An index whose definition was read from its file: the specification follows from
   // the stored levels. Raises engine error 13 ("does not match table") when a level

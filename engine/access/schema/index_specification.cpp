@@ -114,7 +114,7 @@ int MaxIndexParts(int level) { return level >= 5 ? kMaxPartsNew : kMaxPartsOld; 
 TTdbIndexSpec ParseIndexSpec(const std::u16string& text,
                              const std::vector<std::u16string>& columnNames,
                              bool caseSensitive, int level) {
-  TTdbIndexSpec spec;
+  TTdbIndexSpec indexSpec;
   for (const std::u16string& raw : SplitItems(text)) {
     std::u16string item = Unwrap(raw);
     TTdbIndexPart part;
@@ -142,16 +142,16 @@ TTdbIndexSpec ParseIndexSpec(const std::u16string& text,
     if (item.empty()) InvalidSpec(text);
     part.ColumnNo = ColumnOf(item, columnNames, caseSensitive);
     if (part.ColumnNo == 0) InvalidSpec(text);
-    spec.Parts.push_back(part);
+    indexSpec.Parts.push_back(part);
   }
-  if (static_cast<int>(spec.Parts.size()) > MaxIndexParts(level)) throw ETdbEngine(61);
-  return spec;
+  if (static_cast<int>(indexSpec.Parts.size()) > MaxIndexParts(level)) throw ETdbEngine(61);
+  return indexSpec;
 }
 
-std::u16string IndexSpecText(const TTdbIndexSpec& spec,
+std::u16string IndexSpecText(const TTdbIndexSpec& indexSpec,
                              const std::vector<std::u16string>& columnNames) {
   std::u16string out;
-  for (const TTdbIndexPart& p : spec.Parts) {
+  for (const TTdbIndexPart& p : indexSpec.Parts) {
     if (!out.empty()) out += u", ";
     if (p.Descending) out += u'-';
     std::u16string name;

@@ -42,7 +42,7 @@ TTdbIndexSpec ParseIndexSpec(const std::u16string& text,
 
 // The text form with column names ("-Name:10, Wert"); names that would not read back
 // as one item are written in double quotes.
-std::u16string IndexSpecText(const TTdbIndexSpec& spec,
+std::u16string IndexSpecText(const TTdbIndexSpec& indexSpec,
                              const std::vector<std::u16string>& columnNames);
 
 // How an existing index serves a wanted order.

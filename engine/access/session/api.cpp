@@ -341,11 +341,11 @@ TdbResult TdbRelationResolveIndex(int relationHdl, const std::u16string& indexNa
   });
 }
 
-TdbResult TdbRelationFindIndex(int relationHdl, const std::u16string& spec, bool allowCreate,
+TdbResult TdbRelationFindIndex(int relationHdl, const std::u16string& indexSpec, bool allowCreate,
                                int& indexNo, bool& reverse) {
   return OnRelation(relationHdl, kInvalidIndexDefinition, [&](TTdbLocalSession& s, TTdbBaseTable&, int idx) -> TdbResult {
-    TTdbIndexChoice choice = s.Catalog().FindIndex(idx, spec, allowCreate ? tifoCreate : 0u);
-    if (choice.IndexNo < 0) throw ETdbEngine(6, {Arg(WideToUtf8(spec))});
+    TTdbIndexChoice choice = s.Catalog().FindIndex(idx, indexSpec, allowCreate ? tifoCreate : 0u);
+    if (choice.IndexNo < 0) throw ETdbEngine(6, {Arg(WideToUtf8(indexSpec))});
     indexNo = choice.IndexNo;
     reverse = choice.Reverse;
     return 0;

@@ -119,7 +119,7 @@ TdbResult TdbRelationSetUseEditLocks(int relationHdl, bool useEditLocks);
 // The index of a name ("sys_primary" selects the primary key's); −16 when none.
 TdbResult TdbRelationResolveIndex(int relationHdl, const std::u16string& indexName, int& indexNo);
 // An index for an order specification, made temporarily when allowed; −18 when none.
-TdbResult TdbRelationFindIndex(int relationHdl, const std::u16string& spec, bool allowCreate,
+TdbResult TdbRelationFindIndex(int relationHdl, const std::u16string& indexSpec, bool allowCreate,
                                int& indexNo, bool& reverse);
 
 // ---- Cursors (table handles) --------------------------------------------------------
@@ -155,7 +155,7 @@ TdbResult TdbCursorDelete(int cursorHdl);
 // Orders by a named index (−16) or by an order specification (−18 without index);
 // an empty name or specification: record order.
 TdbResult TdbCursorSetIndex(int cursorHdl, const std::u16string& indexName, bool reverse);
-TdbResult TdbCursorSetSortOrder(int cursorHdl, const std::u16string& spec);
+TdbResult TdbCursorSetSortOrder(int cursorHdl, const std::u16string& indexSpec);
 // Links to the current record of the master cursor by "$Detail[$a]=$Master[$b]"
 // (masterHdl 0 removes the link; −50 on failure); ApplyLink follows the master's move.
 TdbResult TdbCursorSetLink(int cursorHdl, int masterHdl, const std::u16string& linkText);

@@ -250,9 +250,9 @@ TdbResult TdbCursorSetIndex(int cursorHdl, const std::u16string& indexName, bool
   });
 }
 
-TdbResult TdbCursorSetSortOrder(int cursorHdl, const std::u16string& spec) {
+TdbResult TdbCursorSetSortOrder(int cursorHdl, const std::u16string& indexSpec) {
   return OnCursor(cursorHdl, kInvalidIndexDefinition, [&](TTdbCursor& c) -> TdbResult {
-    c.SetSorting(spec);
+    c.SetSorting(indexSpec);
     return 0;
   });
 }

@@ -106,7 +106,7 @@ class TTdbTreeBase {
   virtual void EndBulk() { FBulk = false; }
   // Leaves bulk mode without the balancing (an insert failed on the way).
   void EndBulkNoThrow() { FBulk = false; }
-  // The spec's slot: bulk loading goes through Insert.
+  // Kept for the bulk-loading protocol; bulk loading goes through Insert.
   virtual void BulkInsert() {}
 
   // Cursors register themselves; before pages are dropped they let go of them.

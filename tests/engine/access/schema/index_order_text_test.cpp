@@ -25,12 +25,12 @@ std::int16_t ErrorOf(const std::function<void()>& fn) {
 }
 
 TEST(IndexSpec, DescendingPrefixThenPositionalColumn) {
-  TTdbIndexSpec spec = ParseIndexSpec(u"-Name:10, 2", kColumns, false, 6);
-  ASSERT_EQ(spec.Parts.size(), 2u);
-  EXPECT_EQ(spec.Parts[0], (TTdbIndexPart{2, 10, true}));
+  TTdbIndexSpec indexSpec = ParseIndexSpec(u"-Name:10, 2", kColumns, false, 6);
+  ASSERT_EQ(indexSpec.Parts.size(), 2u);
+  EXPECT_EQ(indexSpec.Parts[0], (TTdbIndexPart{2, 10, true}));
   // The number 2 is a position (it wins over the column named "2").
-  EXPECT_EQ(spec.Parts[1], (TTdbIndexPart{2, 0, false}));
-  EXPECT_EQ(IndexSpecText(spec, kColumns), u"-Name:10, Name");
+  EXPECT_EQ(indexSpec.Parts[1], (TTdbIndexPart{2, 0, false}));
+  EXPECT_EQ(IndexSpecText(indexSpec, kColumns), u"-Name:10, Name");
 }
 
 TEST(IndexSpec, ItemsInBracketsQuotesAndDollar) {
@@ -48,10 +48,10 @@ TEST(IndexSpec, ItemsInBracketsQuotesAndDollar) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.text));
-    TTdbIndexSpec spec = ParseIndexSpec(c.text, kColumns, false, 6);
-    EXPECT_EQ(spec.Parts, c.parts);
+    TTdbIndexSpec indexSpec = ParseIndexSpec(c.text, kColumns, false, 6);
+    EXPECT_EQ(indexSpec.Parts, c.parts);
     // The text form reads back as the same specification.
-    EXPECT_EQ(ParseIndexSpec(IndexSpecText(spec, kColumns), kColumns, false, 6), spec);
+    EXPECT_EQ(ParseIndexSpec(IndexSpecText(indexSpec, kColumns), kColumns, false, 6), indexSpec);
   }
   EXPECT_EQ(ErrorOf([] { ParseIndexSpec(u"name", kColumns, true, 6); }), 98);
 }
@@ -74,16 +74,16 @@ TEST(IndexSpec, Errors) {
 }
 
 TEST(IndexSpec, MatchPrefixReversedExact) {
-  auto spec = [](const char16_t* t) { return ParseIndexSpec(t, kColumns, false, 6); };
-  const TTdbIndexSpec index = spec(u"Name, -Wert");
-  EXPECT_EQ(MatchIndexSpec(index, spec(u"Name"), false, true), TTdbIndexMatch::Forward);
-  EXPECT_EQ(MatchIndexSpec(index, spec(u"Name, -Wert"), true, true), TTdbIndexMatch::Forward);
-  EXPECT_EQ(MatchIndexSpec(index, spec(u"Name"), true, true), TTdbIndexMatch::None);
-  EXPECT_EQ(MatchIndexSpec(index, spec(u"-Name, Wert"), false, true), TTdbIndexMatch::Reverse);
-  EXPECT_EQ(MatchIndexSpec(index, spec(u"-Name, Wert"), false, false), TTdbIndexMatch::None);
-  EXPECT_EQ(MatchIndexSpec(index, spec(u"Name, Wert"), false, true), TTdbIndexMatch::None);
-  EXPECT_EQ(MatchIndexSpec(index, spec(u"Name:4"), false, true), TTdbIndexMatch::None);
-  EXPECT_EQ(MatchIndexSpec(index, spec(u"Wert"), false, true), TTdbIndexMatch::None);
+  auto indexSpec = [](const char16_t* t) { return ParseIndexSpec(t, kColumns, false, 6); };
+  const TTdbIndexSpec index = indexSpec(u"Name, -Wert");
+  EXPECT_EQ(MatchIndexSpec(index, indexSpec(u"Name"), false, true), TTdbIndexMatch::Forward);
+  EXPECT_EQ(MatchIndexSpec(index, indexSpec(u"Name, -Wert"), true, true), TTdbIndexMatch::Forward);
+  EXPECT_EQ(MatchIndexSpec(index, indexSpec(u"Name"), true, true), TTdbIndexMatch::None);
+  EXPECT_EQ(MatchIndexSpec(index, indexSpec(u"-Name, Wert"), false, true), TTdbIndexMatch::Reverse);
+  EXPECT_EQ(MatchIndexSpec(index, indexSpec(u"-Name, Wert"), false, false), TTdbIndexMatch::None);
+  EXPECT_EQ(MatchIndexSpec(index, indexSpec(u"Name, Wert"), false, true), TTdbIndexMatch::None);
+  EXPECT_EQ(MatchIndexSpec(index, indexSpec(u"Name:4"), false, true), TTdbIndexMatch::None);
+  EXPECT_EQ(MatchIndexSpec(index, indexSpec(u"Wert"), false, true), TTdbIndexMatch::None);
 }
 
 TEST(IndexNames, KindsAndSpecialNames) {
