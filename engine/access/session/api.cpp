@@ -256,11 +256,16 @@ TdbResult TdbRelationGetInfo(int relationHdl, std::int32_t& recordSize, std::int
   });
 }
 
+std::vector<TdbColumnInfo> RelationColumnInfos(const TTdbRelation& relation) {
+  std::vector<TdbColumnInfo> columns;
+  for (const auto& c : relation.GetDefs().ColumnDefs)
+    columns.push_back({c->Name, c->GetColumnType(), c->Position, c->Size, c->Nullable()});
+  return columns;
+}
+
 TdbResult TdbRelationGetColumns(int relationHdl, std::vector<TdbColumnInfo>& columns) {
   return OnRelation(relationHdl, kApiEngineError, [&](TTdbLocalSession&, TTdbBaseTable& t, int) -> TdbResult {
-    columns.clear();
-    for (const auto& c : t.GetDefs().ColumnDefs)
-      columns.push_back({c->Name, c->GetColumnType(), c->Position, c->Size, c->Nullable()});
+    columns = RelationColumnInfos(t);
     return 0;
   });
 }

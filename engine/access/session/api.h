@@ -129,6 +129,8 @@ TdbResult TdbRelationFindIndex(int relationHdl, const std::u16string& indexSpec,
 // record is its record number. Closing a session or its database closes its cursors.
 TdbResult TdbCursorOpen(int relationHdl, int& cursorHdl);
 TdbResult TdbCursorClose(int cursorHdl);
+// The record size and column list of the cursor's relation (a table or a result set).
+TdbResult TdbCursorGetColumns(int cursorHdl, std::int32_t& recordSize, std::vector<TdbColumnInfo>& columns);
 // Before the first / after the last visible record.
 TdbResult TdbCursorFirst(int cursorHdl);
 TdbResult TdbCursorLast(int cursorHdl);
@@ -171,7 +173,61 @@ TdbResult TdbCursorRefresh(int cursorHdl, bool checkOthers, bool& rebuilt);
 using TdbCursorChangeFunc = void (*)(int cursorHdl, std::int32_t deleted, std::int32_t moved, void* data);
 TdbResult TdbCursorSetChangeCallback(int cursorHdl, TdbCursorChangeFunc callback, void* data);
 
-// ---- Statements (handle kind reserved) --------------------------------------------
-TdbResult TdbStatementClose(int statementHdl);  // −104 until statements exist
+// ---- Statements -------------------------------------------------------------------
+// A statement holds one SQL text of the session's database (one or more statements
+// separated by ";"), is prepared against the catalog, executed any number of times and
+// unprepared. Changing the text or closing the statement unprepares it.
+//
+//   int stmt = 0;
+//   TdbStatementCreate(session, stmt);
+//   TdbStatementSetText(stmt, u"SELECT * FROM System WHERE ID_Verband = :V");
+//   TdbStatementPrepare(stmt, kTdbCursorStatic);
+//   TdbStatementSetParamValue(stmt, u"V", u"3");
+//   std::int32_t rows = 0;
+//   TdbStatementExecute(stmt, rows);
+//   int cursor = 0;
+//   TdbStatementOpenResult(stmt, cursor);   // a cursor ("ResultTable") on the result
+//
+// Cursor types of Prepare.
+constexpr int kTdbCursorStatic = 0;
+constexpr int kTdbCursorKeySet = 1;
+constexpr int kTdbCursorLiveResult = 2;
+
+TdbResult TdbStatementCreate(int sessionHdl, int& statementHdl);   // −105 bad session
+TdbResult TdbStatementClose(int statementHdl);                    // −104 bad handle
+// Parses the text; −59 on a syntax error (TdbStatementGetErrorPosition tells where).
+TdbResult TdbStatementSetText(int statementHdl, const std::u16string& sql);
+// Row and column (1-based) of the last parse error; 0, 0 when there was none.
+TdbResult TdbStatementGetErrorPosition(int statementHdl, int& row, int& column);
+// Declares a parameter with an engine type code and size (a second one of the same
+// name is refused).
+TdbResult TdbStatementAddParameter(int statementHdl, const std::u16string& name, int typeCode, int size);
+// −64 when the text cannot be prepared (the engine error is the session's last error).
+TdbResult TdbStatementPrepare(int statementHdl, int cursorType);
+TdbResult TdbStatementUnprepare(int statementHdl);
+TdbResult TdbStatementIsPrepared(int statementHdl, bool& prepared);
+// The parameters the statement knows (declared, or created while preparing).
+struct TdbParameterInfo {
+  std::u16string Name;
+  int TypeCode = -1;  // −1: no type yet
+  int Size = 0;
+};
+TdbResult TdbStatementGetParameters(int statementHdl, std::vector<TdbParameterInfo>& parameters);
+// A value as text: length −1 is null; otherwise the text in the engine's own formats
+// (dates 07.03.2020). −100 when it cannot be converted.
+TdbResult TdbStatementSetParamValue(int statementHdl, const std::u16string& name, const std::u16string& text,
+                                    int length = 0);
+// A blob or binary parameter: the bytes as given (empty sets null).
+TdbResult TdbStatementSetParamBytes(int statementHdl, const std::u16string& name, const std::string& bytes);
+TdbResult TdbStatementClearParams(int statementHdl);
+// Runs the commands in order. rowsAffected: the rows written by write commands.
+// −46 not prepared, −47 tables locked, −60 failure.
+TdbResult TdbStatementExecute(int statementHdl, std::int32_t& rowsAffected);
+// Whether the statement has a result (its last query command), and a cursor named
+// "ResultTable" on that result, in the result's order (−19 when there is none).
+TdbResult TdbStatementHasResult(int statementHdl, bool& hasResult);
+TdbResult TdbStatementOpenResult(int statementHdl, int& cursorHdl);
+// Whether the result can be written through (a live single-table result).
+TdbResult TdbStatementResultIsLive(int statementHdl, bool& live);
 
 }  // namespace tdb

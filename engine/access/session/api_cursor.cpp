@@ -94,6 +94,18 @@ void CloseSessionCursors(int sessionHdl) {
   while (!closing.empty()) closing.pop_back();
 }
 
+int AddSessionCursor(int sessionHdl, std::unique_ptr<TTdbCursor> cursor) {
+  std::lock_guard<std::mutex> guard(SlotsSync());
+  auto& slots = Slots();
+  std::size_t free = 1;
+  while (free < slots.size() && slots[free]->Cursor != nullptr) ++free;
+  if (free > static_cast<std::size_t>(kMaxCursors)) throw ETdbEngine(99);
+  if (free == slots.size()) slots.push_back(std::make_unique<TCursorSlot>());
+  slots[free]->Session = sessionHdl;
+  slots[free]->Cursor = std::move(cursor);
+  return static_cast<int>(free);
+}
+
 TdbResult TdbCursorOpen(int relationHdl, int& cursorHdl) {
   cursorHdl = 0;
   const int sessionHdl = relationHdl > 0 ? relationHdl / 256 + 1 : 0;
@@ -103,16 +115,15 @@ TdbResult TdbCursorOpen(int relationHdl, int& cursorHdl) {
       session->Catalog().GetAnyRelation(idx) == nullptr)
     return kInvalidRelationHandle;
   return RunOnSession(sessionHdl, kApiEngineError, [&](TTdbLocalSession& s) -> TdbResult {
-    auto cursor = std::make_unique<TTdbCursor>(s.Catalog(), idx);
-    std::lock_guard<std::mutex> guard(SlotsSync());
-    auto& slots = Slots();
-    std::size_t free = 1;
-    while (free < slots.size() && slots[free]->Cursor != nullptr) ++free;
-    if (free > static_cast<std::size_t>(kMaxCursors)) throw ETdbEngine(99);
-    if (free == slots.size()) slots.push_back(std::make_unique<TCursorSlot>());
-    slots[free]->Session = sessionHdl;
-    slots[free]->Cursor = std::move(cursor);
-    cursorHdl = static_cast<int>(free);
+    cursorHdl = AddSessionCursor(sessionHdl, std::make_unique<TTdbCursor>(s.Catalog(), idx));
+    return 0;
+  });
+}
+
+TdbResult TdbCursorGetColumns(int cursorHdl, std::int32_t& recordSize, std::vector<TdbColumnInfo>& columns) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    recordSize = c.Relation().GetRecordSize();
+    columns = RelationColumnInfos(c.Relation());
     return 0;
   });
 }
