@@ -104,8 +104,8 @@ class TTdbTreeBase {
   // tree keeps. Items out of order are inserted as usual.
   virtual void BeginBulk() { FBulk = true; }
   virtual void EndBulk() { FBulk = false; }
-  // Leaves bulk mode without the balancing (an insert failed on the way).
-  void EndBulkNoThrow() { FBulk = false; }
+  // Leaves bulk mode without finishing it (an insert failed on the way).
+  virtual void EndBulkNoThrow() noexcept { FBulk = false; }
   // Kept for the bulk-loading protocol; bulk loading goes through Insert.
   virtual void BulkInsert() {}
 
