@@ -37,6 +37,8 @@ class TTdbIndexItemFeeder {
                       std::int64_t batchLimit = kSorterBatchLimit);
   // The next item in full size; false when all records are done.
   bool NextItem(TTdbItemBytes& item);
+  // The next item in the tree's form, valid until the next call.
+  bool NextStored(const std::uint8_t*& item, int& size);
   int Batches() const { return FBatches; }
 
  private:
