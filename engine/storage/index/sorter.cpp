@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace tdb {
 namespace {
@@ -38,18 +39,21 @@ void RadixSortByKey(std::vector<Keyed>& keyed) {
   }
 }
 
-// Sorts each run of equal keys with `less` (the keys decide nothing there).
-template <typename Less>
-void SortTies(std::vector<Keyed>& keyed, Less less) {
+// Calls sortRun(first, last) for each run of two or more equal keys.
+template <typename SortRun>
+void ForEachTie(std::vector<Keyed>& keyed, SortRun sortRun) {
   std::size_t i = 0;
   while (i < keyed.size()) {
     std::size_t j = i + 1;
     while (j < keyed.size() && keyed[j].Key == keyed[i].Key) ++j;
-    if (j - i > 1) std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(i),
-                             keyed.begin() + static_cast<std::ptrdiff_t>(j), less);
+    if (j - i > 1)
+      sortRun(keyed.begin() + static_cast<std::ptrdiff_t>(i),
+              keyed.begin() + static_cast<std::ptrdiff_t>(j));
     i = j;
   }
 }
+
+bool ByRecordNo(const Keyed& a, const Keyed& b) { return a.RecNo < b.RecNo; }
 
 }  // namespace
 
@@ -77,13 +81,28 @@ void TTdbSorter::Sort() {
                 static_cast<std::uint32_t>(i), ItemRecordNo(item)};
   }
   RadixSortByKey(keyed);
+  using It = std::vector<Keyed>::iterator;
   if (normalized) {
-    SortTies(keyed, [](const Keyed& a, const Keyed& b) { return a.RecNo < b.RecNo; });
+    ForEachTie(keyed, [](It first, It last) { std::sort(first, last, ByRecordNo); });
   } else {
-    SortTies(keyed, [this, base](const Keyed& a, const Keyed& b) {
-      const Entry& ea = FSorted[a.Index];
-      const Entry& eb = FSorted[b.Index];
-      return FOrder->CompareItems(base + ea.Start, ea.Size, base + eb.Start, eb.Size) < 0;
+    ForEachTie(keyed, [this, base](It first, It last) {
+      // Items with the same key bytes (a repeated value) are ordered by record
+      // number alone; others need the comparison.
+      const Entry& e0 = FSorted[first->Index];
+      const bool sameKeys = std::all_of(first + 1, last, [&](const Keyed& k) {
+        const Entry& e = FSorted[k.Index];
+        return e.Size == e0.Size && std::memcmp(base + e.Start + 4, base + e0.Start + 4,
+                                                static_cast<std::size_t>(e0.Size - 4)) == 0;
+      });
+      if (sameKeys) {
+        std::sort(first, last, ByRecordNo);
+        return;
+      }
+      std::sort(first, last, [this, base](const Keyed& a, const Keyed& b) {
+        const Entry& ea = FSorted[a.Index];
+        const Entry& eb = FSorted[b.Index];
+        return FOrder->CompareItems(base + ea.Start, ea.Size, base + eb.Start, eb.Size) < 0;
+      });
     });
   }
   std::vector<Entry> sorted(FSorted.size());
