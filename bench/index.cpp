@@ -9,8 +9,9 @@
 //             "SELECT rowid FROM t WHERE k = ?" per key.
 //   Scan    - all items in order through the item operations (first, next, ...);
 //             SQLite: "SELECT k FROM t ORDER BY k" (read from the index).
-//   Bulk    - the index built over a table of the keys (sorted run, then the tree);
-//             SQLite: CREATE INDEX over the filled table, one transaction.
+//   Bulk    - the index built over a table of the keys (sorted run, then the tree;
+//             the result is checked whole afterwards, untimed); SQLite: CREATE
+//             INDEX over the filled table, one transaction.
 // The B-tree takes the keys as an Integer column; the B+ tree (the index file of
 // String keys) takes them as 7-digit texts, and SQLite the same texts in a TEXT
 // column. Page cache: the engine's default client cache, SQLite's default.
@@ -335,6 +336,12 @@ void BM_Bulk(benchmark::State& state, bool text) {
     Report(state, res);
     state.counters["engine_MB"] =
         static_cast<double>(std::filesystem::file_size(e.Dir.Path + "/bench.tdbi")) / 1e6;
+    // The built index, read back and checked whole (not timed).
+    auto built = e.NewFile();
+    built->Open(false, false, &e.Table.Columns);
+    std::int64_t items = 0, wrong = 0;
+    built->Check(items, wrong);
+    if (items != kKeys || wrong != 0) state.SkipWithError("bulk build gave a damaged index");
   }
 }
 

@@ -9,6 +9,7 @@
 namespace tdb {
 
 int TTdbBPlusTree::Delete(const std::uint8_t* item, int size) {
+  if (FLoad) FinishBulkLoad();
   if (FHeight == 0 || size < 4) return 1;
   Touch();
   std::vector<PathStep>& path = FPath;

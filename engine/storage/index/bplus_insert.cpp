@@ -49,6 +49,10 @@ void TTdbBPlusTree::FreePage(std::int32_t pageNo) {
 int TTdbBPlusTree::Insert(const std::uint8_t* item, int size) {
   if (size < 4 || size > FOrder->MaxItemSize() || FOrder->ItemSizeAt(item, size) != size)
     throw ETdbEngine(ieItemTooLarge, {Arg("item of " + std::to_string(size) + " bytes")});
+  if (FLoad) {
+    if (BulkAppend(item, size)) return 0;
+    FinishBulkLoad();
+  }
   Touch();
   if (FHeight == 0) {
     const std::int32_t page = AppendPage();

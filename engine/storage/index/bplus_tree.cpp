@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/storage/index/bplus_bulk_load.h"
 #include "engine/storage/index/bplus_cursor.h"
 #include "engine/storage/index/index_errors.h"
 #include "engine/storage/pages/client_storage.h"
@@ -67,6 +68,7 @@ void TTdbBPlusTree::New(int pageSize) {
   if (pageSize < MinPageSize(*FOrder) || pageSize > kBPlusMaxPageSize ||
       !MapsOntoTiles(pageSize))
     RaiseIndexError(ieCannotCreate, FName, "page size " + std::to_string(pageSize));
+  FLoad.reset();
   FPageSize = pageSize;
   FPageCount = FirstTreePage();
   FHeight = 0;
@@ -84,6 +86,7 @@ void TTdbBPlusTree::New(int pageSize) {
 }
 
 void TTdbBPlusTree::Clear() {
+  FLoad.reset();
   UnloadSites();
   ForgetChecks();
   FPageCount = FirstTreePage();
@@ -109,6 +112,7 @@ void TTdbBPlusTree::WriteHeader() {
 void TTdbBPlusTree::Open() { ReadHeader(); }
 
 void TTdbBPlusTree::ReadHeader() {
+  FLoad.reset();
   auto bad = [this](const std::string& what) { RaiseIndexError(ieCannotRead, FName, what); };
   UnloadSites();
   FPageStates.clear();

@@ -65,6 +65,13 @@ class TTdbBPlusTree final : public TTdbTreeBase {
   int Insert(const std::uint8_t* item, int size) override;
   int Delete(const std::uint8_t* item, int size) override;
   void Clear() override;
+  // Bulk loading into an empty tree builds it bottom-up (see bplus_bulk.cpp): the
+  // items fill leaf pages one after the other, and the inner levels are built from
+  // the first item of each new page. The items appear in the tree at EndBulk. An item
+  // out of order ends the bottom-up build: it and the rest go in as usual.
+  void BeginBulk() override;
+  void EndBulk() override;
+  void EndBulkNoThrow() noexcept override;
 
   // Overwrites the item equal to `item` with it (same size; for orders that decide
   // by a part of the item, the rest changes). 0 done, 1 not present.
@@ -126,6 +133,16 @@ class TTdbBPlusTree final : public TTdbTreeBase {
   void Rebalance(std::vector<PathStep>& path, std::int32_t leafPage);
   void UnloadSites();
 
+  // The bottom-up build (bplus_bulk.cpp).
+  struct BulkLoad;
+  // Appends an item greater than every item so far; false when it is not.
+  bool BulkAppend(const std::uint8_t* item, int size);
+  void BulkAddSeparator(std::size_t level, std::int32_t leftPage, const std::uint8_t* sep,
+                        int sepLen, std::int32_t rightPage);
+  // Writes the pages still in the build's buffers and the header.
+  void FinishBulkLoad();
+  void WriteWholePage(std::int32_t pageNo, const std::uint8_t* bytes);
+
   std::int32_t FPageCount = 1;
   int FHeight = 0;
   std::int32_t FRoot = 0;
@@ -136,6 +153,7 @@ class TTdbBPlusTree final : public TTdbTreeBase {
   std::unique_ptr<TTdbStoragePageSite> FSiteA, FSiteB, FSiteC;
   std::vector<std::uint8_t> FPageStates;  // PageState per page number
   std::vector<PathStep> FPath;
+  std::unique_ptr<BulkLoad> FLoad;  // while an empty tree is loaded bottom-up
 };
 
 }  // namespace tdb

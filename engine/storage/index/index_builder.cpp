@@ -31,20 +31,29 @@ void TTdbIndexItemFeeder::FillBatch() {
   FSorter.Sort();
 }
 
-bool TTdbIndexItemFeeder::NextItem(TTdbItemBytes& item) {
+bool TTdbIndexItemFeeder::NextStored(const std::uint8_t*& item, int& size) {
   if (FNext >= FSorter.Count()) {
     if (FEnd) return false;
     FillBatch();
     if (FSorter.Count() == 0) return false;
   }
-  item.resize(static_cast<std::size_t>(FDef->FSize));
   // Sorted items lie scattered over the batch: ask for one a few steps ahead, so that
   // its cache miss overlaps the work on this one.
   constexpr std::size_t kPrefetchDistance = 16;
   if (FNext + kPrefetchDistance < FSorter.Count())
     __builtin_prefetch(FSorter.Item(FNext + kPrefetchDistance));
-  FDef->ExpandItem(FSorter.Item(FNext), FSorter.ItemSize(FNext), item.data());
+  item = FSorter.Item(FNext);
+  size = FSorter.ItemSize(FNext);
   ++FNext;
+  return true;
+}
+
+bool TTdbIndexItemFeeder::NextItem(TTdbItemBytes& item) {
+  const std::uint8_t* stored = nullptr;
+  int size = 0;
+  if (!NextStored(stored, size)) return false;
+  item.resize(static_cast<std::size_t>(FDef->FSize));
+  FDef->ExpandItem(stored, size, item.data());
   return true;
 }
 
@@ -61,8 +70,9 @@ int BuildIndex(TTdbIndexFile& file, TTdbRecordSource& source, std::int64_t capac
       file.NewStorage(file.GetVersion(), file.CalcPageSizeForCapacity(capacity));
     }
     TTdbIndexItemFeeder feeder(file.GetIndexDefinition(), source, batchLimit);
-    const int r = file.BulkInsert(source.RecordCount(), progress,
-                                  [&feeder](TTdbItemBytes& item) { return feeder.NextItem(item); });
+    const int r = file.BulkInsertStored(
+        source.RecordCount(), progress,
+        [&feeder](const std::uint8_t*& item, int& size) { return feeder.NextStored(item, size); });
     if (r < 0) return r;
     file.Close(true);
     return 0;

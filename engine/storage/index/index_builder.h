@@ -4,7 +4,10 @@
 // Records are read in record-number order in batches: the sorter collects the items
 // of the records until none is left or the keys collected (without record numbers)
 // reach the batch limit, sorts them and hands them out in order; then the next batch
-// starts after the last record read. The items go into the tree one by one.
+// starts after the last record read. The sorted items go to the tree in its own form,
+// in bulk mode (TTdbTreeBase::BeginBulk): an empty B+ tree is built bottom-up from
+// the first batch, a B-tree fills its pages at the right edge; items of a later batch
+// that fall below the tree's end go in as ordinary inserts.
 //
 // Taking the table's read lock (write lock for a repair) is the caller's business.
 #include <cstdint>
@@ -37,6 +40,8 @@ class TTdbIndexItemFeeder {
                       std::int64_t batchLimit = kSorterBatchLimit);
   // The next item in full size; false when all records are done.
   bool NextItem(TTdbItemBytes& item);
+  // The next item in the tree's form, valid until the next call.
+  bool NextStored(const std::uint8_t*& item, int& size);
   int Batches() const { return FBatches; }
 
  private:

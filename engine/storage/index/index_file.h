@@ -53,6 +53,9 @@ using TTdbIndexErrorHook = std::function<void(const ETdbEngine&)>;
 using TTdbProgressFunc = std::function<void(std::int64_t, std::int64_t)>;
 // The next item of a bulk build (full size); false when there is none.
 using TTdbGetIndexItemFunc = std::function<bool(TTdbItemBytes&)>;
+// The same in the tree's form (compact for variable-size definitions, as
+// TTdbSortDef::CompactItem makes it): where it lies and its size.
+using TTdbGetStoredItemFunc = std::function<bool(const std::uint8_t*&, int&)>;
 
 class TTdbIndexFile {
  public:
@@ -114,6 +117,9 @@ class TTdbIndexFile {
   // (negated); any other exception gives engine error 52 with its message.
   int BulkInsert(std::int64_t count, const TTdbProgressFunc& progress,
                  const TTdbGetIndexItemFunc& getItem);
+  // The same with items in the tree's form, as a sorter holds them.
+  int BulkInsertStored(std::int64_t count, const TTdbProgressFunc& progress,
+                       const TTdbGetStoredItemFunc& getItem);
   void Flush();
   void Undo();
   void Update();

@@ -104,11 +104,22 @@ int TTdbIndexFile::Clear_Index() {
 
 int TTdbIndexFile::BulkInsert(std::int64_t count, const TTdbProgressFunc& progress,
                               const TTdbGetIndexItemFunc& getItem) {
+  TTdbItemBytes item(static_cast<std::size_t>(FDef.FSize)), stored;
+  return BulkInsertStored(count, progress, [&](const std::uint8_t*& p, int& size) {
+    if (!getItem(item)) return false;
+    ToTree(item, stored);
+    p = stored.data();
+    size = static_cast<int>(stored.size());
+    return true;
+  });
+}
+
+int TTdbIndexFile::BulkInsertStored(std::int64_t count, const TTdbProgressFunc& progress,
+                                    const TTdbGetStoredItemFunc& getItem) {
   try {
     RequireOpen();
     FTree->BulkInsert();
     if (progress) progress(0, count);
-    TTdbItemBytes item(static_cast<std::size_t>(FDef.FSize)), stored;
     std::int64_t done = 0;
     // Items of a sorted run fill the pages at the right edge (see BeginBulk).
     struct BulkScope {
@@ -116,9 +127,10 @@ int TTdbIndexFile::BulkInsert(std::int64_t count, const TTdbProgressFunc& progre
       explicit BulkScope(TTdbTreeBase* t) : Tree(t) { Tree->BeginBulk(); }
       ~BulkScope() { Tree->EndBulkNoThrow(); }
     } scope(FTree.get());
-    while (done < count && getItem(item)) {
-      ToTree(item, stored);
-      FTree->Insert(stored.data(), static_cast<int>(stored.size()));
+    const std::uint8_t* item = nullptr;
+    int size = 0;
+    while (done < count && getItem(item, size)) {
+      FTree->Insert(item, size);
       ++done;
       if (progress && done % 1000 == 0) progress(done, count);
     }

@@ -30,9 +30,6 @@ class TTdbSorter {
     std::size_t Start;
     int Size;
   };
-  // FSorted in the order of keyed[i].Index.
-  template <typename Keyed>
-  void Reorder(const std::vector<Keyed>& keyed);
   std::vector<std::uint8_t> FBytes;
   std::vector<Entry> FSorted;  // in the order of adding until Sort
   std::int64_t FKeyBytes = 0;

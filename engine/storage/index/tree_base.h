@@ -101,11 +101,13 @@ class TTdbTreeBase {
   // a sorted run hands them out). An item greater than every item of the tree is then
   // appended at the right edge, and a full page at the right edge splits so that it
   // stays full; EndBulk brings the pages along the right edge back to the fill the
-  // tree keeps. Items out of order are inserted as usual.
+  // tree keeps. Items out of order are inserted as usual. A tree may instead build
+  // itself bottom-up when the bulk load starts on an empty tree; its items then
+  // appear at EndBulk (see TTdbBPlusTree).
   virtual void BeginBulk() { FBulk = true; }
   virtual void EndBulk() { FBulk = false; }
-  // Leaves bulk mode without the balancing (an insert failed on the way).
-  void EndBulkNoThrow() { FBulk = false; }
+  // Leaves bulk mode without finishing it (an insert failed on the way).
+  virtual void EndBulkNoThrow() noexcept { FBulk = false; }
   // Kept for the bulk-loading protocol; bulk loading goes through Insert.
   virtual void BulkInsert() {}
 

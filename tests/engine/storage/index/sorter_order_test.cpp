@@ -133,6 +133,49 @@ TEST_P(SorterOrder, PrefixSortGivesTheOrderOfCompareItems) {
   }
 }
 
+// An integer key sorts by its normalized number; equal keys (and NULLs) by record
+// number, whatever order the items came in.
+TEST(SorterOrder, NormalizedKeySortGivesTheOrderOfCompareItems) {
+  const std::uint32_t seed = 90210;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rnd(seed);
+  TestTable table;
+  table.Add(GetDataType(ctInteger, true, 6));
+  const std::int32_t kEdges[] = {-2147483647, -65536, -256, -1, 0, 1, 255, 65536, 2147483647};
+  for (const bool descending : {false, true}) {
+    SCOPED_TRACE(descending ? "descending" : "ascending");
+    const auto def = TTdbSortDef::FromColumns("n", 6, table.Columns, {{1, descending}});
+    ASSERT_TRUE(def.HasNormalizedKey());
+    std::vector<std::int32_t> recNos(5000);
+    for (std::size_t i = 0; i < recNos.size(); ++i) recNos[i] = static_cast<std::int32_t>(i + 1);
+    std::shuffle(recNos.begin(), recNos.end(), rnd);
+    TTdbSorter sorter(def);
+    std::vector<std::vector<std::uint8_t>> items;
+    for (const std::int32_t rec : recNos) {
+      auto r = table.NewRecord();
+      const auto* c = table.Columns[0];
+      const auto pick = rnd() % 4;
+      if (pick == 0) c->DataType->SetNull(c->Field(r.data()));
+      else if (pick == 1) c->DataType->SetInteger(c->Field(r.data()), kEdges[rnd() % 9]);
+      else c->DataType->SetInteger(c->Field(r.data()), static_cast<std::int32_t>(rnd()));
+      std::vector<std::uint8_t> item(static_cast<std::size_t>(def.FSize));
+      def.BuildItem(rec, r.data(), item.data());
+      sorter.Add(item.data(), static_cast<int>(item.size()));
+      items.push_back(std::move(item));
+    }
+    std::sort(items.begin(), items.end(), [&def](const auto& a, const auto& b) {
+      return def.CompareItems(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size())) < 0;
+    });
+    sorter.Sort();
+    ASSERT_EQ(sorter.Count(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+      ASSERT_EQ(std::vector<std::uint8_t>(sorter.Item(i), sorter.Item(i) + sorter.ItemSize(i)),
+                items[i])
+          << "position " << i;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, SorterOrder, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
