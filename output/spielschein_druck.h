@@ -7,8 +7,9 @@
 // 50.8 dpi the page therefore shrinks slightly towards the top-left corner; the slip
 // positions stored per association were measured that way.
 //
-// The PDF is an A4 page at 508 dpi without margins, where one unit is exactly ten
-// pixels: it shows every cross at its true position on the sheet.
+// The PDF is an A4 page (595 × 842 points) without margins at 2542 dpi, where one unit
+// is 50 pixels, 0.4996 mm: it shows every cross within 0.25 mm of its true position on
+// the sheet.
 #include <QString>
 
 #include "output/spielschein_layout.h"
@@ -29,8 +30,9 @@ struct Druckraster {
 Druckraster Druckraster_von(int seitenbreite_pixel, int seitenhoehe_pixel);
 Druckraster Druckraster_von(const QPaintDevice& geraet);
 
-// The resolution of the PDF output: 10 pixels per half-millimetre.
-inline constexpr int PDF_Aufloesung = 508;
+// The resolution of the PDF output: the lowest at which a half-millimetre is 50 whole
+// pixels of the 595-point page width.
+inline constexpr int PDF_Aufloesung = 2542;
 
 // Draws the page's crosses with an active painter on its device.
 void Spielschein_zeichnen(QPainter& painter, const Spielschein_Seite& seite);
@@ -38,7 +40,7 @@ void Spielschein_zeichnen(QPainter& painter, const Spielschein_Seite& seite);
 // One document of one page on the printer; false when the printer cannot be started.
 bool Spielschein_drucken(QPrinter& drucker, const Spielschein_Seite& seite);
 
-// Sets up a printer to write the PDF file `datei` (A4, 508 dpi, no margins).
+// Sets up a printer to write the PDF file `datei` (A4, PDF_Aufloesung, no margins).
 void PDF_Drucker_einrichten(QPrinter& drucker, const QString& datei);
 
 // Writes the page as a PDF file; false when the file cannot be written.
