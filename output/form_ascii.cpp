@@ -77,7 +77,7 @@ void TForm_ASCII::BitBtn_TextdateiClick() {
     const QString datei = Exportdatei(FProgrammverzeichnis, FDateiname);
     const QString angezeigt = QDir::toNativeSeparators(datei);
     const QFileInfo vorhanden(datei);
-    if (vorhanden.exists() && vorhanden.size() > 0 &&
+    if (vorhanden.isFile() && vorhanden.size() > 0 &&
         !FUmgebung.Frage_Ja_Nein(this, QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.\n"
                                                       "Soll sie ersetzt werden?")
                                            .arg(angezeigt))) {

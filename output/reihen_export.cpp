@@ -50,8 +50,10 @@ std::optional<QString> Textdatei_schreiben(const QString& datei, const QByteArra
         .arg(QDir::toNativeSeparators(verzeichnis));
   }
   QSaveFile ausgabe(datei);
-  if (!ausgabe.open(QIODevice::WriteOnly)) return ausgabe.errorString();
-  if (ausgabe.write(inhalt) != inhalt.size()) {
+  // Unbuffered, so a short write (disk full, size limit) shows in write()'s count: a
+  // buffered QSaveFile was seen to commit the part that fitted.
+  if (!ausgabe.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return ausgabe.errorString();
+  if (ausgabe.write(inhalt) != inhalt.size() || ausgabe.error() != QFileDevice::NoError) {
     const QString grund = ausgabe.errorString();
     ausgabe.cancelWriting();
     return grund;
