@@ -49,6 +49,7 @@ void Ausgabe_Dialog::showEvent(QShowEvent* event) {
     move(Dialogposition(haupt->pos(), groesse, FSpielansicht && FSpielansicht()));
   }
   ListBox_Spielschein->setCurrentRow(0);
+  Geschuetzt([this] { Reihenbereich_setzen(); });
   QDialog::showEvent(event);
 }
 

@@ -36,7 +36,7 @@ class Ausgabe_Dialog : public QDialog {
  protected:
   // Shows the range of the chosen slip in the row fields.
   virtual void Reihenbereich_setzen() = 0;
-  // Placement and the first list entry; called when the dialog is shown.
+  // Placement, the first list entry and its range; called when the dialog is shown.
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* objekt, QEvent* event) override;
 

@@ -53,7 +53,6 @@ void TForm_ASCII::showEvent(QShowEvent* event) {
   Ausgabe_Dialog::showEvent(event);
   Edit_Trennzeichen->clear();
   Geschuetzt([this] {
-    Reihenbereich_setzen();
     // The directory is made here already so the user finds it; a failure is reported
     // when the file is written.
     QDir(FProgrammverzeichnis).mkpath(Arbeitsverzeichnis_Name);
