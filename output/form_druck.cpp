@@ -106,10 +106,11 @@ void TForm_Druck::BitBtn_DruckClick() {
 void TForm_Druck::BitBtn_PDFClick() {
   Geschuetzt([this] {
     if (const std::optional<Spielschein_Seite> seite = Seite_erstellen()) {
+      // Proposed beside the week's text file.
+      const QDir arbeit(QDir(FProgrammverzeichnis).filePath(Arbeitsverzeichnis_Name));
+      arbeit.mkpath(QStringLiteral("."));
       const QString vorschlag =
-          QDir(FProgrammverzeichnis)
-              .filePath(Arbeitsverzeichnis_Name + QStringLiteral("/Spielschein_%1.pdf")
-                                                      .arg(Gewaehlter_Spielschein() + 1));
+          arbeit.filePath(QStringLiteral("Spielschein_%1.pdf").arg(Gewaehlter_Spielschein() + 1));
       const QString datei = FUmgebung.PDF_Dateiname(this, vorschlag);
       if (!datei.isEmpty() && !Spielschein_als_PDF(*seite, datei)) {
         FUmgebung.Information(this, QStringLiteral("Die PDF-Datei \"%1\" konnte nicht geschrieben werden.")
