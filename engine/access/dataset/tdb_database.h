@@ -123,6 +123,7 @@ class TTdbDatabase {
   void Disconnect();
   void ApplySessionSettings();
   void CheckDisconnected(const char* message) const;
+  static void FreeAutomatic(TTdbDatabase* db);
 
   std::string FDatabaseName;
   std::string FLocation;
@@ -136,6 +137,7 @@ class TTdbDatabase {
   bool FCaseSensitive = false;
   bool FAutoCreateIndexes = true;
   bool FAutomatic = false;
+  bool FDisconnecting = false;
   int FSession = 0;
   std::vector<TTdbDataSet*> FDataSets;
 };

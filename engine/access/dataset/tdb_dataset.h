@@ -51,6 +51,10 @@ class TTdbDataSet : public TDataSet {
   virtual void CloseCursor() {}
   // Whether the cursor's records may be changed (besides the cursor's own rights).
   virtual bool CursorCanModify() const = 0;
+  // After the column list is known: link and order the cursor (tables).
+  virtual void PrepareCursor() {}
+  // A condition the engine filter adds (a link to a master that is no engine table).
+  virtual std::string LinkCondition() const { return {}; }
   // The context texts of failures, filled with the dataset's name.
   std::string Context(const char* contextTemplate) const;
   [[noreturn]] void RaiseApi(const std::string& context, int apiCode) const;
@@ -59,10 +63,11 @@ class TTdbDataSet : public TDataSet {
   // Applies the engine filter (when Filtered and the text is not empty) or clears it.
   void ApplyEngineFilter();
   // The search condition for field values (Locate and links over other datasets).
-  std::string Condition(const std::vector<TField*>& fields, const std::vector<TFieldValue>& values,
-                        TLocateOptions options) const;
-  // A value written as a literal of a column's type; false when it cannot be.
-  static bool Literal(const TField& field, const TFieldValue& value, std::string& out);
+  // False when a value cannot be written for its column.
+  bool Condition(const std::vector<TField*>& fields, const std::vector<TFieldValue>& values,
+                 TLocateOptions options, std::string& out) const;
+  // A value written as a literal of a column type; false when it cannot be.
+  static bool Literal(TFieldType type, const TFieldValue& value, std::string& out);
 
   // TDataSet.
   void InternalOpen() override;
@@ -85,13 +90,18 @@ class TTdbDataSet : public TDataSet {
                       TLocateOptions options, TBookmark& found) override;
   void InternalSetFiltered(bool on) override;
 
+  // Unregisters from the database (an automatic one frees itself with its last dataset).
+  void ReleaseDatabase();
+
   TTdbDatabase* FDatabase = nullptr;
   int FCursor = 0;
   TTdbRecordCodec FCodec;
   std::vector<std::uint8_t> FRecord;  // scratch record of the cursor's size
 
  private:
-  void ReleaseDatabase();
+  friend class TTdbDatabase;
+  // RefreshDataSets: re-synchronises when the cursor noticed changes by others.
+  void RefreshIfChanged();
   void ReadCursorRecord(TRecordBuffer& buffer);
 
   std::string FDatabaseName;

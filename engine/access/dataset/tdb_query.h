@@ -91,6 +91,10 @@ class TTdbQuery : public TTdbDataSet {
   void PrepareStatement();
   void FreeStatement();
   void BindParams();
+  // Prepares when needed, passes the parameter values and executes.
+  void Execute();
+  // A closed query without statement needs its database no longer.
+  void ReleaseDatabaseIfIdle();
 
   TSqlStrings FSql;
   TParams FParams;

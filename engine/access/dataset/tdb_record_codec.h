@@ -17,6 +17,10 @@ namespace tdb {
 struct TdbColumnInfo;
 class TTdbDataType;
 
+// The type object of a column as the handle interface describes it (tables of level 6;
+// the null byte by the default rule, else the other choice when the width says so).
+const TTdbDataType* ColumnTypeOf(const TdbColumnInfo& column);
+
 class TTdbRecordCodec {
  public:
   TTdbRecordCodec() = default;

@@ -45,8 +45,7 @@ class TTdbTable : public TTdbDataSet {
   // "Zirkuläre Datenverbindungen sind nicht erlaubt" for a source linked back to this
   // table. On an open table the link is re-established at once.
   void SetMasterSource(TDataSource* source);
-  // Reads empty while an engine link found without field names is in use.
-  std::string MasterFields() const;
+  const std::string& MasterFields() const { return FMasterLink.FieldNames; }
   void SetMasterFields(const std::string& names);
   const std::string& DetailFields() const { return FDetailFields; }
   void SetDetailFields(const std::string& names);
@@ -70,6 +69,8 @@ class TTdbTable : public TTdbDataSet {
   int OpenCursor() override;
   void CloseCursor() override;
   bool CursorCanModify() const override { return !ReadOnly && !FOpenedReadOnly; }
+  void PrepareCursor() override;
+  std::string LinkCondition() const override;
   void InternalInsert(bool append) override;
   void InternalInitRecord(TRecordBuffer& buffer) override;
   void ApplyMasterLink() override;
@@ -81,11 +82,15 @@ class TTdbTable : public TTdbDataSet {
     explicit TTdbMasterDataLink(TTdbTable& table) : TMasterDataLink(table) {}
   };
   void OpenRelation();
-  void ApplyIndex();
-  void ApplyLinkToCursor();
+  void ApplyIndex(bool opening);
+  // A new order on an open table, keeping the active record.
+  void ChangeOrder();
+  void SetEngineLink();
+  // The master when it is an open TTdbTable (the engine follows it).
   TTdbTable* EngineMaster() const;
+  std::string DetailFieldNames() const;
   std::string LinkText() const;
-  // Re-executes the link or the order on an open table, keeping the active record.
+  // Re-executes the link on an open table, keeping the active record when visible.
   void Relink();
 
   std::string FTableName;
@@ -96,6 +101,7 @@ class TTdbTable : public TTdbDataSet {
   int FRelation = 0;
   bool FOpenedReadOnly = false;
   bool FEngineLinked = false;  // the cursor follows an engine master
+  bool FLinkFiltered = false;  // the engine filter holds a link condition
 };
 
 }  // namespace tdb
