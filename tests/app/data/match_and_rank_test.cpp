@@ -101,7 +101,7 @@ TEST_F(DataModuleTest, EditingAMatchOrTheSystemOutdatesCountedRows) {
     ASSERT_TRUE(Dm().Reihen_gezaehlt());
     stand = {};
     stand.Anbinden(Dm());
-    Dm().Hooks.Sortierung_Spiele = [&] { return f.sortiert; };
+    Dm().Hooks.Sortierung_Spiele = [sortiert = f.sortiert] { return sortiert; };
     Dm().Systemmodus = f.systemmodus;
     tdb::TTdbTable& tabelle = f.system_bearbeiten ? Dm().Table_System : Dm().Table_Spiele;
     tabelle.First();
