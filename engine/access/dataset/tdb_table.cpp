@@ -21,7 +21,7 @@ constexpr std::uint32_t kReadRightsOnly = 0;
 // A table name as a link names it: without a ".dat" extension.
 std::string LinkTableName(const std::string& name) {
   const std::string ext = ".dat";
-  if (name.size() > ext.size() && SameName(name.substr(name.size() - ext.size()), ext))
+  if (name.size() > ext.size() && SameFieldName(name.substr(name.size() - ext.size()), ext))
     return name.substr(0, name.size() - ext.size());
   return name;
 }
@@ -195,7 +195,7 @@ std::string TTdbTable::LinkCondition() const {
     } else {
       const TFieldDef* def = nullptr;
       for (const TFieldDef& d : FieldDefs())
-        if (SameName(d.Name, detail[i])) def = &d;
+        if (SameFieldName(d.Name, detail[i])) def = &d;
       if (def == nullptr) throw EDatabaseError(FormatMessage(dataset_message::kFieldNotFound, {Arg(detail[i])}));
       std::string literal;
       if (!Literal(def->DataType, master[i]->AsVariant(), literal))
@@ -276,7 +276,7 @@ void TTdbTable::InternalInitRecord(TRecordBuffer& buffer) {
   }
   for (std::size_t i = 0; i < master.size() && i < detail.size(); ++i) {
     for (std::size_t c = 0; c < FieldDefs().size(); ++c)
-      if (SameName(FieldDefs()[c].Name, detail[i]))
+      if (SameFieldName(FieldDefs()[c].Name, detail[i]))
         buffer.Values[c] = master[i]->CellOf(master[i]->DataSet()->ActiveBuffer());
   }
 }
