@@ -164,11 +164,19 @@ std::string TTdbTable::LinkText() const {
          LinkTableName(master.TableName()) + "[" + LinkFieldList(FMasterLink.FieldNames) + "]";
 }
 
+// The engine follows a browsing master table: it reads the master's stored record.
+// While the master edits or inserts, its values exist only in its buffer, and the
+// detail follows them through the engine filter instead.
+bool TTdbTable::UseEngineLink() const {
+  TTdbTable* master = EngineMaster();
+  return master != nullptr && master->State() == dsBrowse && !SplitNames(FMasterLink.FieldNames).empty();
+}
+
 // The engine follows a master table: its cursor is put on the master's active record
 // and the link evaluated for it. Without field names there is nothing to link.
 void TTdbTable::SetEngineLink() {
   TTdbTable* master = EngineMaster();
-  if (master == nullptr || SplitNames(FMasterLink.FieldNames).empty()) {
+  if (!UseEngineLink()) {
     if (FEngineLinked) Check(TdbCursorSetLink(FCursor, 0, u""), dataset_context::kLinkingToMasterTable);
     FEngineLinked = false;
     return;
@@ -183,7 +191,8 @@ void TTdbTable::SetEngineLink() {
 // A master that is no engine table: the detail keeps the records whose detail fields
 // equal the master's values, as an engine filter.
 std::string TTdbTable::LinkCondition() const {
-  if (!FMasterLink.Active() || EngineMaster() != nullptr) return {};
+  if (!FMasterLink.Active() || UseEngineLink()) return {};
+  if (EngineMaster() != nullptr && SplitNames(FMasterLink.FieldNames).empty()) return {};
   if (SplitNames(FMasterLink.FieldNames).empty()) throw EDatabaseError(dataset_message::kMasterFieldsMissing);
   const std::vector<TField*> master = FMasterLink.Fields();
   const std::vector<std::string> detail = SplitNames(DetailFieldNames());

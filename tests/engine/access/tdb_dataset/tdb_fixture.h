@@ -26,7 +26,11 @@ inline TTdbTableDefinition KopfDefinition(const std::u16string& password = u"") 
   TTdbTableDefinition def;
   def.Name = u"Kopf";
   def.Level = 6;
-  def.Password = password;
+  if (!password.empty()) {
+    def.OwnEncryption = true;
+    def.Method = emRijndael;
+    def.Password = password;
+  }
   def.Defs.ColumnDefs.push_back(NewColumnDef(u"Nr", GetDataType(ctRecordId, false, 6)));
   def.Defs.ColumnDefs.push_back(NewColumnDef(u"KNr", GetDataType(ctInteger, true, 6)));
   def.Defs.ColumnDefs.push_back(NewColumnDef(u"Name", GetStringType(ctString, true, 6, {}, 20)));
