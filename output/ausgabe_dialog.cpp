@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 
-#include "app/widgets/text_codec.h"
 #include "output/spielschein_auswahl.h"
 
 namespace toto::output {
@@ -40,6 +42,9 @@ Ausgabe_Dialog::Ausgabe_Dialog(Ausgabe_Quelle& quelle, Ausgabe_Umgebung* umgebun
   for (int i = 0; i < Anzahl_Spielscheine; ++i) ListBox_Spielschein->addItem(Spielschein_Eintrag(i));
   ListBox_Spielschein->installEventFilter(this);
   ListBox_Spielschein->viewport()->installEventFilter(this);
+  BitBtn_OK = Knopf("BitBtn_OK", QStringLiteral("OK"), QStringLiteral("Beenden des Dialoges"),
+                    QStyle::SP_DialogOkButton, {160, 154, 150, 28});
+  connect(BitBtn_OK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void Ausgabe_Dialog::showEvent(QShowEvent* event) {
@@ -67,11 +72,37 @@ int Ausgabe_Dialog::Gewaehlter_Spielschein() const {
   return std::max(0, ListBox_Spielschein->currentRow());
 }
 
+QLabel* Ausgabe_Dialog::Beschriftung(const char* name, const QString& text, const QString& hinweis,
+                                     QRect lage) {
+  auto* label = new QLabel(text, this);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setToolTip(hinweis);
+  label->setGeometry(lage);
+  return label;
+}
+
+QLineEdit* Ausgabe_Dialog::Eingabefeld(const char* name, const QString& hinweis, QRect lage) {
+  auto* feld = new QLineEdit(this);
+  feld->setObjectName(QString::fromLatin1(name));
+  feld->setToolTip(hinweis);
+  feld->setGeometry(lage);
+  return feld;
+}
+
+QPushButton* Ausgabe_Dialog::Knopf(const char* name, const QString& text, const QString& hinweis,
+                                   QStyle::StandardPixmap bild, QRect lage) {
+  auto* knopf = new QPushButton(style()->standardIcon(bild), text, this);
+  knopf->setObjectName(QString::fromLatin1(name));
+  knopf->setToolTip(hinweis);
+  knopf->setGeometry(lage);
+  return knopf;
+}
+
 void Ausgabe_Dialog::Geschuetzt(const std::function<void()>& arbeit) {
   try {
     arbeit();
   } catch (const std::exception& fehler) {
-    FUmgebung.Information(this, widgets::MessageToQString(fehler.what()));
+    FUmgebung.Information(this, QString::fromUtf8(fehler.what()));  // messages are UTF-8
   }
 }
 

@@ -4,13 +4,18 @@
 // when shown, and the row range recomputed whenever a key or mouse button is released
 // in the list. Messages go through the Ausgabe_Umgebung.
 #include <QDialog>
+#include <QRect>
 #include <QString>
+#include <QStyle>
 #include <functional>
 
 #include "output/ausgabe_quelle.h"
 #include "output/ausgabe_umgebung.h"
 
+class QLabel;
+class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 namespace toto::output {
 
@@ -32,6 +37,7 @@ class Ausgabe_Dialog : public QDialog {
   void SetSpielansicht_sichtbar(std::function<bool()> abfrage) { FSpielansicht = std::move(abfrage); }
 
   QListWidget* ListBox_Spielschein = nullptr;
+  QPushButton* BitBtn_OK = nullptr;  // closes the dialog
 
  protected:
   // Shows the range of the chosen slip in the row fields.
@@ -42,6 +48,11 @@ class Ausgabe_Dialog : public QDialog {
 
   // The chosen list entry, counted from 0.
   int Gewaehlter_Spielschein() const;
+  // Controls of the dialog, named for the tests and the hints.
+  QLabel* Beschriftung(const char* name, const QString& text, const QString& hinweis, QRect lage);
+  QLineEdit* Eingabefeld(const char* name, const QString& hinweis, QRect lage);
+  QPushButton* Knopf(const char* name, const QString& text, const QString& hinweis,
+                     QStyle::StandardPixmap bild, QRect lage);
   // Runs a button's work; a failure of the data source is shown, not thrown into Qt.
   void Geschuetzt(const std::function<void()>& arbeit);
 

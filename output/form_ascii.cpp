@@ -21,32 +21,14 @@ TForm_ASCII::TForm_ASCII(Ausgabe_Quelle& quelle, Ausgabe_Umgebung* umgebung, QWi
   ListBox_Spielschein->setToolTip(QStringLiteral("Wahl der zu konvertierenden Reihen"));
 
   const QString reihen_hinweis = QStringLiteral("Reihenangabe (von/bis) der zu konvertierenden Reihen");
-  Label_Reihen = new QLabel(QStringLiteral("bis Reihe"), this);
-  Label_Reihen->setObjectName(QStringLiteral("Label_Reihen"));
-  Label_Reihen->setToolTip(reihen_hinweis);
-  Label_Reihen->setGeometry(160, 8, 150, 18);
-  Edit_Reihe_bis = new QLineEdit(this);
-  Edit_Reihe_bis->setObjectName(QStringLiteral("Edit_Reihe_bis"));
-  Edit_Reihe_bis->setToolTip(reihen_hinweis);
-  Edit_Reihe_bis->setGeometry(160, 28, 70, 24);
-  Edit_Trennzeichen = new QLineEdit(this);
-  Edit_Trennzeichen->setObjectName(QStringLiteral("Edit_Trennzeichen"));
-  Edit_Trennzeichen->setToolTip(QStringLiteral("Eingabe eines Trennzeichen"));
-  Edit_Trennzeichen->setGeometry(240, 28, 15, 24);
-
-  BitBtn_Textdatei = new QPushButton(style()->standardIcon(QStyle::SP_FileIcon),
-                                     QStringLiteral("Text - Datei"), this);
-  BitBtn_Textdatei->setObjectName(QStringLiteral("BitBtn_Textdatei"));
-  BitBtn_Textdatei->setToolTip(
-      QStringLiteral("Konvertierung der angegebenen Reihen in eine Textdatei (Woche.txt)"));
-  BitBtn_Textdatei->setGeometry(160, 64, 150, 28);
-  BitBtn_OK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-  BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
-  BitBtn_OK->setToolTip(QStringLiteral("Beenden des Dialoges"));
-  BitBtn_OK->setGeometry(160, 154, 150, 28);
+  Label_Reihen = Beschriftung("Label_Reihen", QStringLiteral("bis Reihe"), reihen_hinweis, {160, 8, 150, 18});
+  Edit_Reihe_bis = Eingabefeld("Edit_Reihe_bis", reihen_hinweis, {160, 28, 70, 24});
+  Edit_Trennzeichen = Eingabefeld("Edit_Trennzeichen", QStringLiteral("Eingabe eines Trennzeichen"), {240, 28, 15, 24});
+  BitBtn_Textdatei = Knopf("BitBtn_Textdatei", QStringLiteral("Text - Datei"),
+                           QStringLiteral("Konvertierung der angegebenen Reihen in eine Textdatei (Woche.txt)"),
+                           QStyle::SP_FileIcon, {160, 64, 150, 28});
 
   connect(BitBtn_Textdatei, &QPushButton::clicked, this, [this] { BitBtn_TextdateiClick(); });
-  connect(BitBtn_OK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TForm_ASCII::showEvent(QShowEvent* event) {

@@ -26,7 +26,6 @@ class TForm_ASCII : public Ausgabe_Dialog {
   QLineEdit* Edit_Reihe_bis = nullptr;
   QLineEdit* Edit_Trennzeichen = nullptr;
   QPushButton* BitBtn_Textdatei = nullptr;
-  QPushButton* BitBtn_OK = nullptr;
 
  protected:
   void Reihenbereich_setzen() override;

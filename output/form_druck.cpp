@@ -13,18 +13,6 @@
 #include "output/spielschein_druck.h"
 
 namespace toto::output {
-namespace {
-
-QPushButton* Knopf(QWidget* eltern, const char* name, const QString& text, const QString& hinweis,
-                   QStyle::StandardPixmap bild, QRect lage) {
-  auto* knopf = new QPushButton(eltern->style()->standardIcon(bild), text, eltern);
-  knopf->setObjectName(QString::fromLatin1(name));
-  knopf->setToolTip(hinweis);
-  knopf->setGeometry(lage);
-  return knopf;
-}
-
-}  // namespace
 
 TForm_Druck::TForm_Druck(Ausgabe_Quelle& quelle, Ausgabe_Umgebung* umgebung, QWidget* hauptfenster)
     : Ausgabe_Dialog(quelle, umgebung, hauptfenster) {
@@ -34,32 +22,18 @@ TForm_Druck::TForm_Druck(Ausgabe_Quelle& quelle, Ausgabe_Umgebung* umgebung, QWi
   ListBox_Spielschein->setToolTip(QStringLiteral("Wahl des zu druckenden Spielscheins"));
 
   const QString reihen_hinweis = QStringLiteral("Reihenangabe (von/bis) des Spielscheins ");
-  Label_Reihen = new QLabel(QStringLiteral("Reihen"), this);
-  Label_Reihen->setObjectName(QStringLiteral("Label_Reihen"));
-  Label_Reihen->setToolTip(reihen_hinweis);
-  Label_Reihen->setGeometry(160, 8, 150, 18);
-  Edit_Reihe_von = new QLineEdit(this);
-  Edit_Reihe_von->setObjectName(QStringLiteral("Edit_Reihe_von"));
-  Edit_Reihe_von->setToolTip(reihen_hinweis);
-  Edit_Reihe_von->setEnabled(false);
-  Edit_Reihe_von->setGeometry(160, 28, 70, 24);
-  Edit_Reihe_bis = new QLineEdit(this);
-  Edit_Reihe_bis->setObjectName(QStringLiteral("Edit_Reihe_bis"));
-  Edit_Reihe_bis->setToolTip(reihen_hinweis);
-  Edit_Reihe_bis->setGeometry(240, 28, 70, 24);
-
-  BitBtn_Druck = Knopf(this, "BitBtn_Druck", QStringLiteral("Drucken"),
-                       QStringLiteral("Drucken des aktuellen Spielscheins"),
-                       QStyle::SP_FileDialogDetailedView, QRect(160, 64, 150, 28));
-  BitBtn_PDF = Knopf(this, "BitBtn_PDF", QStringLiteral("Als PDF speichern"),
+  Label_Reihen = Beschriftung("Label_Reihen", QStringLiteral("Reihen"), reihen_hinweis, {160, 8, 150, 18});
+  Edit_Reihe_von = Eingabefeld("Edit_Reihe_von", reihen_hinweis, {160, 28, 70, 24});
+  Edit_Reihe_von->setEnabled(false);  // shows the slip's first row only
+  Edit_Reihe_bis = Eingabefeld("Edit_Reihe_bis", reihen_hinweis, {240, 28, 70, 24});
+  BitBtn_Druck = Knopf("BitBtn_Druck", QStringLiteral("Drucken"), QStringLiteral("Drucken des aktuellen Spielscheins"),
+                       QStyle::SP_FileDialogDetailedView, {160, 64, 150, 28});
+  BitBtn_PDF = Knopf("BitBtn_PDF", QStringLiteral("Als PDF speichern"),
                      QStringLiteral("Speichern des aktuellen Spielscheins als PDF-Datei"),
-                     QStyle::SP_DialogSaveButton, QRect(160, 98, 150, 28));
-  BitBtn_OK = Knopf(this, "BitBtn_OK", QStringLiteral("OK"), QStringLiteral("Beenden des Dialoges"),
-                    QStyle::SP_DialogOkButton, QRect(160, 154, 150, 28));
+                     QStyle::SP_DialogSaveButton, {160, 98, 150, 28});
 
   connect(BitBtn_Druck, &QPushButton::clicked, this, [this] { BitBtn_DruckClick(); });
   connect(BitBtn_PDF, &QPushButton::clicked, this, [this] { BitBtn_PDFClick(); });
-  connect(BitBtn_OK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TForm_Druck::Reihenbereich_setzen() {

@@ -26,7 +26,6 @@ class TForm_Druck : public Ausgabe_Dialog {
   QLineEdit* Edit_Reihe_bis = nullptr;
   QPushButton* BitBtn_Druck = nullptr;
   QPushButton* BitBtn_PDF = nullptr;
-  QPushButton* BitBtn_OK = nullptr;
 
  protected:
   void Reihenbereich_setzen() override;

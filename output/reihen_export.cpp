@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "app/widgets/text_codec.h"
+#include "engine/storage/types/win1252.h"
 
 namespace toto::output {
 
@@ -37,7 +37,7 @@ QByteArray Exporttext(const std::vector<Gespeicherte_Reihe>& reihen, int bis, in
   for (const Gespeicherte_Reihe& reihe : reihen) {
     if (reihe.Reihe > bis) break;
     if (reihe.Leer()) continue;
-    text += QByteArray::fromStdString(widgets::FromQString(Tippzeile(reihe, anzahl_werte, trennzeichen)));
+    text += QByteArray::fromStdString(tdb::WideToAnsi(Tippzeile(reihe, anzahl_werte, trennzeichen).toStdU16String()));
     text += "\r\n";
   }
   return text;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 
-#include "output/datenmodul_quelle.h"
+#include "output/datenmodul/datenmodul_quelle.h"
 #include "output/form_ascii.h"
 #include "tests/output/ausgabe_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -62,8 +62,12 @@ TEST_F(Datenmodul, EinstellungenWocheUndReihenDerAuswahl) {
   dm.Table_Toto.Edit();
   dm.Feld("Table_TotoAnzahl_Spiele").SetAsInteger(13);
   dm.Feld("Table_TotoZusatzspiel").SetAsString("t");
+  for (int k = 1; k <= 15; ++k) {
+    dm.Feld("Table_TotoReihe_" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "_Ab_links").Clear();
+  }
   dm.Feld("Table_TotoReihe_01_Ab_links").SetAsInteger(40);
   dm.Feld("Table_TotoReihe_12_Ab_links").SetAsInteger(30);
+  dm.Feld("Table_TotoS77_Ab_links").Clear();
   dm.Feld("Table_TotoTipp_15_Ab_oben").SetAsInteger(-3);
   dm.Feld("Table_TotoFolge_102").SetAsString("f");
   dm.Feld("Table_TotoS77_Ab_oben").SetAsInteger(0);

@@ -1,4 +1,4 @@
-#include "output/datenmodul_quelle.h"
+#include "output/datenmodul/datenmodul_quelle.h"
 
 #include <algorithm>
 #include <cstdio>
