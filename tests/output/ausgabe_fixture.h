@@ -3,11 +3,17 @@
 // environment that records messages instead of showing them, and the crosses of a PDF
 // page read back with pdftotext.
 #include <QString>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "output/ausgabe_quelle.h"
 #include "output/ausgabe_umgebung.h"
+
+namespace toto::output {
+// A cross in test messages: (x, y).
+inline void PrintTo(const Marke& m, std::ostream* os) { *os << "(" << m.X << ", " << m.Y << ")"; }
+}  // namespace toto::output
 
 namespace toto::output::test {
 

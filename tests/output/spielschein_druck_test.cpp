@@ -165,6 +165,33 @@ TEST(Spielschein_Geraet, EinheitIstGanzeZahlVonPixeln) {
   }
 }
 
+// Rules at the edges of the layout, on the computed crosses: a line after a switched-off
+// one is counted from -1; a tip that is no outcome code and a column left of the page
+// get no cross; the extra crosses need both coordinates set and not negative.
+TEST(Spielschein_Layout, Randregeln) {
+  Toto_Einstellungen e;
+  e.Reihe_Ab_links[0] = 20;
+  e.Reihe_Ab_links[1] = -40;  // column 2 starts left of the page
+  e.Reihe_Ab_links[2] = 50;
+  e.Abstand_102 = 5;
+  e.Folge_102 = "t";
+  e.Tipp_Ab_oben[0] = 100;
+  e.Tipp_Ab_oben[14] = 10;  // lines 2 ... 14 off
+  e.S77_Ab_links = 5;
+  e.S77_Ab_oben = -1;
+  e.S6_Ab_links = 0;
+  e.S6_Ab_oben = 7;
+  std::vector<Gespeicherte_Reihe> reihen(3);
+  for (int r = 0; r < 3; ++r) {
+    reihen[r].Reihe = r + 1;
+    reihen[r].Tipp_Spiel[0] = 2;
+    reihen[r].Zusatzspiel = 0;
+  }
+  reihen[2].Tipp_Spiel[0] = 7;
+  const Spielschein_Seite seite = Spielschein_Seite_berechnen(e, reihen);
+  EXPECT_EQ(seite.Marken, (std::vector<Marke>{{30, 100}, {25, 9}, {35, 9}, {0, 7}}));
+}
+
 // "Drucken" hands the same page to the print preview, then shows the slip's range
 // again; a printer that cannot be started is reported.
 TEST(Spielschein_Dialog, DruckenZeigtSeiteInVorschau) {
