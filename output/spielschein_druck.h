@@ -4,8 +4,9 @@
 // A half-millimetre becomes a whole number of device pixels: the printable page width
 // divided by 420 and its height divided by 594, both rounded down, so that every unit
 // is the same number of pixels. On a device whose resolution is no multiple of
-// 50.8 dpi the page therefore shrinks slightly towards the top-left corner; the slip
-// positions stored per association were measured that way.
+// 50.8 dpi the page therefore shrinks towards the top-left corner (at 600 dpi a unit is
+// 11 pixels instead of 11.8, 7 % short); the slip positions stored per association
+// were measured that way.
 //
 // The PDF is an A4 page (595 × 842 points) without margins at 2542 dpi, where one unit
 // is 50 pixels, 0.4996 mm: it shows every cross within 0.25 mm of its true position on
