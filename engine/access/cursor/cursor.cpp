@@ -225,6 +225,7 @@ bool TTdbCursor::IsMarked(std::int32_t recNo) const {
 // ---- Editing -------------------------------------------------------------------------------
 
 void TTdbCursor::Append() {
+  DoneBlobTransfer();
   FAccessor->Append();
   if (FMaster != nullptr) {
     try {
@@ -237,6 +238,7 @@ void TTdbCursor::Append() {
 }
 
 std::int32_t TTdbCursor::Post() {
+  DoneBlobTransfer();
   const bool appended = FAccessor->EditState() == esAppend;
   const std::int32_t recNo = FAccessor->Post();
   if (FAccessor->AccessType() != tatBookmarks) {

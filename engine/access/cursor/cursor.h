@@ -101,11 +101,40 @@ class TTdbCursor {
   // A new record; in a linked cursor the link columns carry the master's values,
   // converted to the detail columns' types.
   void Append();
-  void Edit() { FAccessor->Edit(); }
+  void Edit() {
+    DoneBlobTransfer();
+    FAccessor->Edit();
+  }
   // Writes the record and keeps the visible set current; stands on the record.
   std::int32_t Post();
-  void Cancel() { FAccessor->Cancel(); }
+  void Cancel() {
+    DoneBlobTransfer();
+    FAccessor->Cancel();
+  }
   void DeleteRecord() { FAccessor->DeleteRecord(); }
+
+  // ---- Memo and blob transfer --------------------------------------------------------
+  // One value of a memo, wide-memo or blob column (fieldNo 1-based) moves in pieces:
+  // memos as their 8-bit text (line breaks 13 10), wide memos as UTF-16LE bytes, blobs
+  // as their bytes. Reading takes the current record, or while editing the work
+  // record with the values set since Append or Edit. Writing collects the value and
+  // hands it to the work record, written with it by Post. One transfer at a time;
+  // Append, Edit, Post and Cancel end it. Engine errors: 83 for a field number outside
+  // the record, 168 for a column of another type, 19 when there is no record, 181 for
+  // writing outside an edit.
+  enum TBlobTransfer : std::uint8_t { btNone, btGet, btSet };
+  TBlobTransfer BlobTransfer() const { return FTransfer; }
+  // Starts reading; returns the value's size in bytes.
+  std::int64_t InitGetBlob(int fieldNo);
+  // Copies up to count bytes from offset on; returns how many were copied.
+  std::size_t PerformGetBlob(std::int64_t offset, std::uint8_t* buffer, std::size_t count) const;
+  void InitSetBlob(int fieldNo);
+  // The whole value so far replaced by data / data added at its end.
+  void SetBlob(const std::uint8_t* data, std::size_t size);
+  void SetBlobChunk(const std::uint8_t* data, std::size_t size);
+  // Gives the collected value to the work record.
+  void DoneSetBlob();
+  void DoneBlobTransfer();
 
   // ---- Refresh -------------------------------------------------------------------------
   // checkOthers: the relation first checks whether another session or process changed
@@ -131,6 +160,7 @@ class TTdbCursor {
   void PlaceInList(std::int32_t recNo, bool edited);
   void StandOnValidRecord();
   std::unique_ptr<TTdbBoundCondition> Compile(const std::u16string& condition);
+  const TTdbColumnDef& ValueColumn(int fieldNo) const;
 
   TTdbCatalog& FCatalog;
   int FRltnIdx;
@@ -145,6 +175,9 @@ class TTdbCursor {
   std::u16string FIncrementalText;
   TTdbBookmarkList FMarks;
   bool FDirty = false;
+  TBlobTransfer FTransfer = btNone;
+  int FTransferField = 0;
+  std::string FTransferBytes;
 };
 
 }  // namespace tdb

@@ -169,6 +169,24 @@ TdbResult TdbCursorLocate(int cursorHdl, const std::u16string& condition, bool& 
 // checkOthers: notice other sessions' and processes' changes; rebuilt tells whether
 // the visible set was built again.
 TdbResult TdbCursorRefresh(int cursorHdl, bool checkOthers, bool& rebuilt);
+// Memo and blob transfer of one column (fieldNo 1-based) — memos as 8-bit text with
+// line breaks 13 10, wide memos as UTF-16LE bytes, blobs as bytes. Reading takes the
+// current record, or while editing the work record with the values set so far;
+// writing needs a pending Append or Edit (−57) and is written by Post. One transfer
+// at a time per cursor: Init while one is active gives −55, the other calls without
+// one −56; Append, Edit, Post and Cancel end it. A column that is no memo or blob, or
+// no current record: −100 with the engine error as the session's last error.
+TdbResult TdbCursorInitGetBlob(int cursorHdl, int fieldNo, std::int64_t& size);
+// Copies up to count bytes from offset on; read tells how many.
+TdbResult TdbCursorPerformGetBlob(int cursorHdl, std::int64_t offset, std::uint8_t* buffer, std::size_t count,
+                                  std::size_t& read);
+TdbResult TdbCursorDoneGetBlob(int cursorHdl);
+TdbResult TdbCursorInitSetBlob(int cursorHdl, int fieldNo);
+// The whole value (replacing what was set so far) / the next piece of it.
+TdbResult TdbCursorSetBlob(int cursorHdl, const std::uint8_t* data, std::size_t size);
+TdbResult TdbCursorSetBlobChunk(int cursorHdl, const std::uint8_t* data, std::size_t size);
+// Hands the value to the work record.
+TdbResult TdbCursorDoneSetBlob(int cursorHdl);
 // Called with (cursor, deleted, moved) when a record moves into a deleted one's slot.
 using TdbCursorChangeFunc = void (*)(int cursorHdl, std::int32_t deleted, std::int32_t moved, void* data);
 TdbResult TdbCursorSetChangeCallback(int cursorHdl, TdbCursorChangeFunc callback, void* data);

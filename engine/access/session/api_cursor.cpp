@@ -20,6 +20,8 @@ constexpr TdbResult kInvalidRelationHandle = -17;
 constexpr TdbResult kCannotDeleteRecord = -20;
 constexpr TdbResult kTableAccessNotPossible = -31;
 constexpr TdbResult kInvalidEquateJoin = -50;
+constexpr TdbResult kTransferActive = -55;
+constexpr TdbResult kNoTransfer = -56;
 constexpr TdbResult kNotInEditMode = -57;
 constexpr TdbResult kBufferTooSmall = -103;
 constexpr TdbResult kReadError = -201;
@@ -317,6 +319,66 @@ TdbResult TdbCursorSetChangeCallback(int cursorHdl, TdbCursorChangeFunc callback
       c.OnChange = nullptr;
     else
       c.OnChange = [cursorHdl, callback, data](std::int32_t d, std::int32_t m) { callback(cursorHdl, d, m, data); };
+    return 0;
+  });
+}
+
+// ---- Memo and blob transfer ----------------------------------------------------------
+
+TdbResult TdbCursorInitGetBlob(int cursorHdl, int fieldNo, std::int64_t& size) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (c.BlobTransfer() != TTdbCursor::btNone) return kTransferActive;
+    size = c.InitGetBlob(fieldNo);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorPerformGetBlob(int cursorHdl, std::int64_t offset, std::uint8_t* buffer, std::size_t count,
+                                  std::size_t& read) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (c.BlobTransfer() != TTdbCursor::btGet) return kNoTransfer;
+    read = c.PerformGetBlob(offset, buffer, count);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorDoneGetBlob(int cursorHdl) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (c.BlobTransfer() != TTdbCursor::btGet) return kNoTransfer;
+    c.DoneBlobTransfer();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorInitSetBlob(int cursorHdl, int fieldNo) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (c.BlobTransfer() != TTdbCursor::btNone) return kTransferActive;
+    if (c.Accessor().EditState() == esBrowse) return kNotInEditMode;
+    c.InitSetBlob(fieldNo);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetBlob(int cursorHdl, const std::uint8_t* data, std::size_t size) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (c.BlobTransfer() != TTdbCursor::btSet) return kNoTransfer;
+    c.SetBlob(data, size);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetBlobChunk(int cursorHdl, const std::uint8_t* data, std::size_t size) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (c.BlobTransfer() != TTdbCursor::btSet) return kNoTransfer;
+    c.SetBlobChunk(data, size);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorDoneSetBlob(int cursorHdl) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (c.BlobTransfer() != TTdbCursor::btSet) return kNoTransfer;
+    c.DoneSetBlob();
     return 0;
   });
 }
