@@ -72,6 +72,23 @@ class TTdbCursor {
   void SetStaticFilter(const std::u16string& condition);
   // A condition tested on every record reached ("" clears).
   void SetIncrementalFilter(const std::u16string& condition);
+  // Words the visible set is restricted to, collected once ("" clears): a record
+  // stays when each word of the text begins a word of one of its text or memo
+  // columns, without regard to case. Words are runs of letters and digits.
+  void SetWordFilter(const std::u16string& words);
+  // The visible set restricted to the marked records (a record appended meanwhile is
+  // marked and stays visible).
+  void SetMarksFilter(bool on);
+  bool MarksFilter() const { return FMarksFilter; }
+  // A range on the ordering's index, kept through rebuilds: the records whose key
+  // lies between the keys of two record buffers, compared on the first lowerLevels
+  // (upperLevels) key parts; 0 levels leaves that side open. Engine error 84 without
+  // an ordering, 70 for more levels than the index has. Clearing the ordering clears
+  // the range.
+  void SetUserRange(const std::uint8_t* lower, std::size_t lowerLevels, const std::uint8_t* upper,
+                    std::size_t upperLevels);
+  void ClearUserRange();
+  bool HasUserRange() const { return FRange != nullptr; }
   // Rebuilds the visible set (steps above).
   void Rebuild();
 
@@ -94,13 +111,29 @@ class TTdbCursor {
   void Unmark(std::int32_t recNo);
   void ToggleMark(std::int32_t recNo);
   bool IsMarked(std::int32_t recNo) const;
-  void ClearMarks() { FMarks.clear(); }
+  void ClearMarks();
   const TTdbBookmarkList& Marks() const { return FMarks; }
+  // The records of the visible set that satisfy a condition become the marks
+  // (mkReplace), the marks keep only those (mkIntersect), or they are added in the
+  // visible set's order (mkAdd). The position is kept.
+  enum TMarkMode : std::uint8_t { mkReplace = 3, mkIntersect = 6, mkAdd = 7 };
+  void MarkMatching(const std::u16string& condition, TMarkMode mode);
+  // Stands on the n-th mark (0-based); false (position kept) when there is none or
+  // the record is not visible.
+  bool GotoMark(std::size_t n);
+  // The marks in the order of the visible set's ordering (record order without one).
+  void SortMarks();
+  // Deletes every marked record; returns how many. A record another user edits stops
+  // it with engine error 105; the records deleted before stay deleted and unmarked.
+  std::int32_t DeleteMarkedRecords();
 
   // ---- Editing -----------------------------------------------------------------------
   // A new record; in a linked cursor the link columns carry the master's values,
   // converted to the detail columns' types.
   void Append();
+  // A new record with the current record's values (memo and blob values copied, the
+  // record id drawn anew); engine error 19 without a current record.
+  void AppendDuplicate();
   void Edit() {
     DoneBlobTransfer();
     FAccessor->Edit();
@@ -159,6 +192,13 @@ class TTdbCursor {
   int ListOrderIndex() const;
   void PlaceInList(std::int32_t recNo, bool edited);
   void StandOnValidRecord();
+  // The user range on the index path, or on a list in the ordering's order.
+  void ApplyRange(TTdbBookmarkList* list);
+  // Whether a record passes the collected filters (condition, words, marks).
+  bool PassesCollectedFilters(std::int32_t recNo, const std::uint8_t* record);
+  bool HasCollectedFilters() const { return FStaticFilter != nullptr || !FWords.empty() || FMarksFilter; }
+  bool HasAllWords(const std::uint8_t* record);
+  TTdbBlobData StoredValue(int fieldNo, const std::uint8_t* record);
   std::unique_ptr<TTdbBoundCondition> Compile(const std::u16string& condition);
   const TTdbColumnDef& ValueColumn(int fieldNo) const;
 
@@ -174,6 +214,13 @@ class TTdbCursor {
   std::unique_ptr<TTdbBoundCondition> FStaticFilter;
   std::u16string FIncrementalText;
   TTdbBookmarkList FMarks;
+  bool FMarksFilter = false;
+  std::vector<std::u16string> FWords;  // the word filter, upper case
+  struct TRange {
+    std::vector<std::uint8_t> Lower, Upper;
+    std::size_t LowerLevels = 0, UpperLevels = 0;
+  };
+  std::unique_ptr<TRange> FRange;
   bool FDirty = false;
   TBlobTransfer FTransfer = btNone;
   int FTransferField = 0;

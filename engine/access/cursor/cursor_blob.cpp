@@ -40,31 +40,38 @@ const TTdbColumnDef& TTdbCursor::ValueColumn(int fieldNo) const {
   return c;
 }
 
-std::int64_t TTdbCursor::InitGetBlob(int fieldNo) {
+// The stored value of a memo, wide-memo or blob column of a record buffer.
+TTdbBlobData TTdbCursor::StoredValue(int fieldNo, const std::uint8_t* record) {
   const TTdbColumnDef& c = ValueColumn(fieldNo);
-  std::string bytes;
-  TTdbAccessor& a = *FAccessor;
-  if (const TTdbBlobData* pending = a.PendingValue(fieldNo); pending != nullptr) {
-    bytes = c.GetColumnType() == ctWideMemo ? WideBytes(pending->WideData) : pending->AnsiData;
-  } else {
-    const std::uint8_t* record = nullptr;
-    if (a.EditState() != esBrowse)
-      record = a.WorkBuffer();
-    else if (a.OnRecord())
-      record = a.Record();
-    else
-      throw ETdbEngine(19);
-    TTdbBaseTable& table = StoredTable(Relation());
-    switch (c.GetColumnType()) {
-      case ctMemo: bytes = table.ReadMemoString(record, fieldNo); break;
-      case ctWideMemo: bytes = WideBytes(table.ReadWideMemo(record, fieldNo)); break;
-      default: {
-        const std::vector<std::uint8_t> data = table.ReadBlobData(record, fieldNo);
-        bytes.assign(data.begin(), data.end());
-      }
+  TTdbBaseTable& table = StoredTable(Relation());
+  TTdbBlobData value;
+  value.FieldNo = fieldNo;
+  switch (c.GetColumnType()) {
+    case ctMemo: value.AnsiData = table.ReadMemoString(record, fieldNo); break;
+    case ctWideMemo: value.WideData = table.ReadWideMemo(record, fieldNo); break;
+    default: {
+      const std::vector<std::uint8_t> data = table.ReadBlobData(record, fieldNo);
+      value.AnsiData.assign(data.begin(), data.end());
     }
   }
-  FTransferBytes = std::move(bytes);
+  return value;
+}
+
+std::int64_t TTdbCursor::InitGetBlob(int fieldNo) {
+  const TTdbColumnDef& c = ValueColumn(fieldNo);
+  TTdbAccessor& a = *FAccessor;
+  const TTdbBlobData* pending = a.PendingValue(fieldNo);
+  TTdbBlobData stored;
+  if (pending == nullptr) {
+    if (a.EditState() != esBrowse)
+      stored = StoredValue(fieldNo, a.WorkBuffer());
+    else if (a.OnRecord())
+      stored = StoredValue(fieldNo, a.Record());
+    else
+      throw ETdbEngine(19);
+    pending = &stored;
+  }
+  FTransferBytes = c.GetColumnType() == ctWideMemo ? WideBytes(pending->WideData) : pending->AnsiData;
   FTransferField = fieldNo;
   FTransfer = btGet;
   return static_cast<std::int64_t>(FTransferBytes.size());
@@ -116,6 +123,33 @@ void TTdbCursor::DoneBlobTransfer() {
   FTransfer = btNone;
   FTransferField = 0;
   FTransferBytes.clear();
+}
+
+// ---- Duplicating a record ------------------------------------------------------------------
+
+void TTdbCursor::AppendDuplicate() {
+  TTdbAccessor& a = *FAccessor;
+  if (a.EditState() != esBrowse) Cancel();
+  if (!a.OnRecord()) throw ETdbEngine(19);
+  const std::vector<std::uint8_t> source(a.Record(), a.Record() + Relation().GetRecordSize());
+  const auto& columns = Relation().GetDefs().ColumnDefs;
+  TTdbBlobDataList values;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const int code = columns[i]->GetColumnType();
+    if (code == ctMemo || code == ctWideMemo || code == ctBlob)
+      values.push_back(StoredValue(static_cast<int>(i + 1), source.data()));
+  }
+  Append();
+  // Every column but the record id, which the new record has drawn, and the value
+  // columns, whose chains belong to the source record.
+  std::uint8_t* work = a.WorkBuffer();
+  for (const auto& column : columns) {
+    const int code = column->GetColumnType();
+    if (code == ctRecordId || code == ctMemo || code == ctWideMemo || code == ctBlob) continue;
+    std::copy_n(column->Field(source.data()), column->Size, column->Field(work));
+  }
+  for (TTdbBlobData& value : values)
+    if (!value.AnsiData.empty() || !value.WideData.empty()) a.SetValue(std::move(value));
 }
 
 }  // namespace tdb

@@ -121,6 +121,34 @@ TEST(CursorBlobTest, WorkBufferNeverSharesAChain) {
   EXPECT_EQ(Get(c, 4, 10), "");
 }
 
+// A duplicate has the source's values in chains of its own and a record id of its own.
+TEST(CursorBlobTest, AppendDuplicateCopiesEveryValue) {
+  BlobFixture f;
+  TTdbCursor c(f.Catalog, f.Akte);
+  TTdbRelation& r = f.Rel(f.Akte);
+  c.Append();
+  Put(c, 2, "Notiz\r\nzwei", 5);
+  Put(c, 4, Pattern(900, 6), 900);
+  const TTdbColumnDef& wert = *r.GetDefs().ColumnDefs[4];
+  wert.DataType->SetInteger(wert.Field(c.Accessor().WorkBuffer()), 17);
+  const std::int32_t source = c.Post();
+  c.AppendDuplicate();
+  const std::int32_t copy = c.Post();
+  EXPECT_EQ(copy, 2);
+  std::vector<std::uint8_t> a(static_cast<std::size_t>(r.GetRecordSize())), b(a.size());
+  r.ReadRecord(source, a.data());
+  r.ReadRecord(copy, b.data());
+  EXPECT_EQ(CursorFixture::Value(r, b.data(), 4), "17");
+  EXPECT_NE(CursorFixture::Value(r, a.data(), 0), CursorFixture::Value(r, b.data(), 0));  // record ids
+  c.Accessor().GotoRecord(source);
+  c.DeleteRecord();  // the duplicate moves to slot 1; its chains are its own
+  c.Accessor().GotoRecord(1);
+  EXPECT_EQ(Get(c, 2, 4), "Notiz\r\nzwei");
+  EXPECT_EQ(Get(c, 4, 100), Pattern(900, 6));
+  c.Accessor().ToBoT();
+  EXPECT_EQ(ErrorCodeOf([&] { c.AppendDuplicate(); }), 19);
+}
+
 TEST(CursorBlobTest, MisuseIsRefusedWithItsEngineError) {
   BlobFixture f;
   TTdbCursor c(f.Catalog, f.Akte);
