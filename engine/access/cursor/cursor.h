@@ -57,8 +57,13 @@ class TTdbCursor {
   void SetIndexNo(int indexNo, bool reverse = false);
   const std::u16string& Sorting() const { return FSorting; }
   // Links the cursor to the current record of master; master null removes the link.
-  // Engine errors: 16 for a master of another catalog, 151/146 for a malformed link,
-  // 50 for an unknown column, 44 for an incomparable pair.
+  // Empty brackets ("$Detail[]=$Master[]") follow the link that the two tables' link
+  // columns define (a detail's link column referring to the master, or the master's
+  // referring to the detail; a table linked to itself: its records referring to the
+  // master record). Engine errors: 16 for a master of another catalog, 151/146 for a
+  // malformed link or tables without a link between them, 50 for an unknown column,
+  // 44 for an incomparable pair, 64 for a missing record-id column, 154 for a link
+  // through a relation column whose relation table is not open.
   void SetLink(TTdbCursor* master, const std::u16string& linkText);
   // Follows the master to its current record (recomputes only when it changed).
   void ApplyLink();
@@ -185,7 +190,10 @@ class TTdbCursor {
     std::vector<const TTdbColumnDef*> DetailColumns;
     std::vector<const TTdbColumnDef*> MasterColumns;
     int IndexNo = -1;  // leading columns: the detail columns
+    bool FillsAppended = true;  // new records take the master's values
   };
+  // The column pairs of a link defined by the tables' link columns.
+  void LinkByColumns(TTdbCursor& master, TLink& link);
   TTdbBookmarkList EvaluateLink();
   void CopyMasterValues(std::uint8_t* record);
   void SortByOrdering(TTdbBookmarkList& list);
