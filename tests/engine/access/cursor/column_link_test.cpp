@@ -91,6 +91,19 @@ TEST(ColumnLink, DetailSetsThroughLinkColumns) {
   const std::int32_t added = back.Post();
   EXPECT_EQ(fx.Id(fx.Firma, added), "3");
 
+  // A relation column pairs records through a relation table, which is not open.
+  TTdbTableDefinition p = TableDef(u"Projekt", {{u"Titel", Text20()}});
+  p.Defs.ColumnDefs.push_back(LinkColumn(u"Leute", u"Mitarbeiter", ctRelation));
+  fx.Catalog.CreateTable(p);
+  TTdbCursor projekt(fx.Catalog, fx.Catalog.OpenTable(u"Projekt", {}));
+  EXPECT_EQ(ErrorCodeOf([&] { projekt.SetLink(&staff, ByColumns(u"Projekt", u"Mitarbeiter")); }), 154);
+  model.AddColumnLinks(projekt.RelationIndex(), fx.Rel(projekt.RelationIndex()).GetDefs(), true);
+  model.SetPrimaryRltnIdx(fx.Staff);
+  model.Recalc();
+  EXPECT_EQ(model.LinkTypeOf(projekt.RelationIndex()), ltJoin);
+  model.RemoveTemporaryLinks();
+  model.SetPrimaryRltnIdx(0);
+
   // Tables without a link between them.
   TTdbCursor kunde(fx.Catalog, fx.Kunde);
   TTdbCursor auftrag(fx.Catalog, fx.Auftrag);
