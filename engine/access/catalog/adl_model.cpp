@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/storage/errors/exceptions.h"
+#include "engine/storage/types/data_type.h"
 #include "engine/storage/types/win1252.h"
 
 namespace tdb {
@@ -29,6 +30,23 @@ bool SplitSide(const std::u16string& side, std::u16string& table, std::u16string
 }
 
 }  // namespace
+
+std::u16string RelationTableName(const std::u16string& owner, const std::u16string& column) {
+  return owner + u"!rel_" + column;
+}
+
+TTdbTableDefinition RelationTableDefinition(const std::u16string& owner, const std::u16string& column,
+                                            const std::u16string& linkedTable) {
+  TTdbTableDefinition def;
+  def.Name = RelationTableName(owner, column);
+  def.Defs.ColumnDefs.push_back(NewColumnDef(u"Id", GetDataType(ctRecordId, false, 6)));
+  for (const auto& [name, table] : {std::pair{u"Source", owner}, std::pair{u"Target", linkedTable}}) {
+    auto link = NewColumnDef(name, GetDataType(ctLink, true, 6));
+    static_cast<TTdbAdlColumnDef&>(*link).LinkedTable = table;
+    def.Defs.ColumnDefs.push_back(std::move(link));
+  }
+  return def;
+}
 
 TTdbStaticLink ParseLink(const std::u16string& text) {
   // The "=" between the sides lies outside brackets.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/access/schema/index_specification.h"
+#include "engine/access/schema/table_definition.h"
 #include "engine/storage/datafile/table_defs.h"
 
 namespace tdb {
@@ -52,6 +53,17 @@ struct TTdbAdlPath {
   int StaticLink = -1;
   int ColumnLink = -1;
 };
+
+// The relation table of relation column `column` of table `owner`: a table named
+// owner + "!rel_" + column, one record per pair, with the columns
+//   Id      RecordId
+//   Source  Link to the owner table (the owner record's record id)
+//   Target  Link to the linked table (the linked record's record id)
+std::u16string RelationTableName(const std::u16string& owner, const std::u16string& column);
+TTdbTableDefinition RelationTableDefinition(const std::u16string& owner, const std::u16string& column,
+                                            const std::u16string& linkedTable);
+constexpr int kRelationSourceColumn = 2;  // 1-based column numbers in that table
+constexpr int kRelationTargetColumn = 3;
 
 // Splits a link text; engine error 151 when it is not of the form above.
 TTdbStaticLink ParseLink(const std::u16string& text);

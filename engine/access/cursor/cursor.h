@@ -63,7 +63,8 @@ class TTdbCursor {
   // master record). Engine errors: 16 for a master of another catalog, 151/146 for a
   // malformed link or tables without a link between them, 50 for an unknown column,
   // 44 for an incomparable pair, 64 for a missing record-id column, 154 for a link
-  // through a relation column whose relation table is not open.
+  // through a relation column whose relation table cannot be opened (its pairs give
+  // the detail set; records appended to it are not paired).
   void SetLink(TTdbCursor* master, const std::u16string& linkText);
   // Follows the master to its current record (recomputes only when it changed).
   void ApplyLink();
@@ -191,7 +192,17 @@ class TTdbCursor {
     std::vector<const TTdbColumnDef*> MasterColumns;
     int IndexNo = -1;  // leading columns: the detail columns
     bool FillsAppended = true;  // new records take the master's values
+    // A link through a relation column: the pairs of its relation table (kept open
+    // while linked); the master's record id is looked up on the master's side.
+    struct TJoin {
+      TTdbCatalog* Catalog = nullptr;
+      int RltnIdx = 0;
+      bool MasterIsSource = false;
+      ~TJoin();
+    };
+    std::unique_ptr<TJoin> Join;
   };
+  TTdbBookmarkList EvaluateJoin(const std::uint8_t* masterRecord);
   // The column pairs of a link defined by the tables' link columns.
   void LinkByColumns(TTdbCursor& master, TLink& link);
   TTdbBookmarkList EvaluateLink();

@@ -1,4 +1,5 @@
 // Master/detail: binding the link text and evaluating it for the master's record.
+#include <algorithm>
 #include <climits>
 
 #include "engine/access/catalog/adl_model.h"
@@ -116,7 +117,21 @@ void TTdbCursor::LinkByColumns(TTdbCursor& master, TLink& link) {
         break;
       default: {  // a relation column pairs them through its relation table
         const TTdbRelation& owner = via.Owner == FRltnIdx ? Relation() : master.Relation();
-        throw ETdbEngine(154, {Arg(WideToUtf8(owner.GetName() + u"!rel_" + column(owner, via.ColumnNo)->Name))});
+        const std::u16string table = RelationTableName(owner.GetName(), column(owner, via.ColumnNo)->Name);
+        auto join = std::make_unique<TLink::TJoin>();
+        join->MasterIsSource = via.Owner == masterIdx;
+        join->RltnIdx = FCatalog.FindRltnIdx(table);
+        try {
+          if (join->RltnIdx == 0) join->RltnIdx = FCatalog.OpenTable(table, {});
+        } catch (const ETdbEngine&) {
+          throw ETdbEngine(154, {Arg(WideToUtf8(table))});
+        }
+        FCatalog.AddUse(join->RltnIdx);
+        join->Catalog = &FCatalog;
+        link.DetailColumns = {recordId(Relation())};
+        link.MasterColumns = {recordId(master.Relation())};
+        link.FillsAppended = false;
+        link.Join = std::move(join);
       }
     }
   } catch (...) {
@@ -172,6 +187,7 @@ TTdbBookmarkList TTdbCursor::EvaluateLink() {
   }
   for (const TTdbColumnDef* column : FLink->MasterColumns)
     if (column->DataType->IsNull(column->Field(masterRecord.data()))) return list;  // NULL equals nothing
+  if (FLink->Join != nullptr) return EvaluateJoin(masterRecord.data());
 
   std::vector<std::uint8_t> probe(static_cast<std::size_t>(Relation().GetRecordSize()), 0);
   CopyPairs(FLink->MasterColumns, masterRecord.data(), FLink->DetailColumns, probe.data());
@@ -186,6 +202,68 @@ TTdbBookmarkList TTdbCursor::EvaluateLink() {
     rc = index.File()->Naechster_Index(item);
   }
   if (rc < 0) throw ETdbEngine(static_cast<std::int16_t>(-rc));
+  return list;
+}
+
+// ---- Links through relation columns ------------------------------------------------------
+
+TTdbCursor::TLink::TJoin::~TJoin() {
+  if (Catalog != nullptr) Catalog->ReleaseUse(RltnIdx);
+}
+
+namespace {
+
+// The record numbers of a relation whose value in column `column` (0-based) equals
+// the one in `probe`, read from an index whose leading column it is (made when
+// missing).
+TTdbBookmarkList RecordsWithValue(TTdbCatalog& catalog, int rltnIdx, const TTdbColumnDef& column,
+                                  const std::uint8_t* probe) {
+  TTdbRelation& relation = *catalog.GetAnyRelation(rltnIdx);
+  const TTdbIndexChoice choice =
+      catalog.FindIndex(rltnIdx, u"\"" + column.Name + u"\"", tifoCreate | tifoNoReverse);
+  if (choice.IndexNo < 0) throw ETdbEngine(6, {Arg(WideToUtf8(column.Name))});
+  TTdbTableIndex& index = relation.GetIndex(choice.IndexNo);
+  TTdbItemBytes item, upper;
+  index.BuildItem(0, probe, item);
+  index.FillMinimum(item, 1);
+  index.BuildItem(INT32_MAX, probe, upper);
+  index.FillMaximum(upper, 1);
+  TTdbBookmarkList list;
+  TTdbReadLock lock(relation);
+  int rc = index.File()->Suche_Index(item);
+  for (; rc == 0 && index.CompareKeys(item.data(), upper.data(), SIZE_MAX) <= 0; rc = index.File()->Naechster_Index(item))
+    list.push_back(ItemRecordNo(item.data()));
+  if (rc < 0) throw ETdbEngine(static_cast<std::int16_t>(-rc));
+  return list;
+}
+
+}  // namespace
+
+// The pairs of the relation table whose master side holds the master's record id name
+// the detail records by record id; the detail set is in record-id order.
+TTdbBookmarkList TTdbCursor::EvaluateJoin(const std::uint8_t* masterRecord) {
+  const TLink::TJoin& join = *FLink->Join;
+  TTdbRelation& pairs = *FCatalog.GetAnyRelation(join.RltnIdx);
+  const auto& pairColumns = pairs.GetDefs().ColumnDefs;
+  if (pairColumns.size() < static_cast<std::size_t>(kRelationTargetColumn)) throw ETdbEngine(190);
+  const TTdbColumnDef& mine = *pairColumns[join.MasterIsSource ? kRelationSourceColumn - 1 : kRelationTargetColumn - 1];
+  const TTdbColumnDef& other = *pairColumns[join.MasterIsSource ? kRelationTargetColumn - 1 : kRelationSourceColumn - 1];
+  std::vector<std::uint8_t> pair(static_cast<std::size_t>(pairs.GetRecordSize()), 0);
+  CopyPairs(FLink->MasterColumns, masterRecord, {&mine}, pair.data());
+  std::vector<std::int64_t> ids;
+  for (std::int32_t r : RecordsWithValue(FCatalog, join.RltnIdx, mine, pair.data())) {
+    pairs.ReadRecord(r, pair.data());
+    if (!other.DataType->IsNull(other.Field(pair.data()))) ids.push_back(other.DataType->GetInteger(other.Field(pair.data())));
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  const TTdbColumnDef& id = *FLink->DetailColumns.front();
+  std::vector<std::uint8_t> probe(static_cast<std::size_t>(Relation().GetRecordSize()), 0);
+  TTdbBookmarkList list;
+  for (std::int64_t value : ids) {
+    id.DataType->SetInteger(id.Field(probe.data()), value);
+    for (std::int32_t r : RecordsWithValue(FCatalog, FRltnIdx, id, probe.data())) list.push_back(r);
+  }
   return list;
 }
 

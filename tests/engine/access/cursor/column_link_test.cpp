@@ -91,18 +91,31 @@ TEST(ColumnLink, DetailSetsThroughLinkColumns) {
   const std::int32_t added = back.Post();
   EXPECT_EQ(fx.Id(fx.Firma, added), "3");
 
-  // A relation column pairs records through a relation table, which is not open.
+  // A relation column pairs records through its relation table: Projekt 1 with Anna
+  // and Cora, Projekt 2 with Cora.
   TTdbTableDefinition p = TableDef(u"Projekt", {{u"Titel", Text20()}});
   p.Defs.ColumnDefs.push_back(LinkColumn(u"Leute", u"Mitarbeiter", ctRelation));
   fx.Catalog.CreateTable(p);
-  TTdbCursor projekt(fx.Catalog, fx.Catalog.OpenTable(u"Projekt", {}));
-  EXPECT_EQ(ErrorCodeOf([&] { projekt.SetLink(&staff, ByColumns(u"Projekt", u"Mitarbeiter")); }), 154);
-  model.AddColumnLinks(projekt.RelationIndex(), fx.Rel(projekt.RelationIndex()).GetDefs(), true);
-  model.SetPrimaryRltnIdx(fx.Staff);
-  model.Recalc();
-  EXPECT_EQ(model.LinkTypeOf(projekt.RelationIndex()), ltJoin);
-  model.RemoveTemporaryLinks();
-  model.SetPrimaryRltnIdx(0);
+  const int projekt = fx.Catalog.OpenTable(u"Projekt", {});
+  fx.Add(projekt, {"Bau"});
+  fx.Add(projekt, {"Dach"});
+  TTdbCursor projects(fx.Catalog, projekt);
+  EXPECT_EQ(ErrorCodeOf([&] { projects.SetLink(&staff, ByColumns(u"Projekt", u"Mitarbeiter")); }), 154);
+  TTdbTableDefinition pairs = RelationTableDefinition(u"Projekt", u"Leute", u"Mitarbeiter");
+  fx.Catalog.CreateTable(pairs);
+  const int paired = fx.Catalog.OpenTable(pairs.Name, {});
+  for (auto [project, person] : {std::pair{1, 1}, std::pair{1, 3}, std::pair{2, 3}})
+    fx.Add(paired, {fx.Id(projekt, project), fx.Id(fx.Staff, person)});
+  TTdbCursor people(fx.Catalog, fx.Staff);
+  TTdbCursor team(fx.Catalog, projekt);
+  team.Accessor().GotoRecord(1);
+  people.SetLink(&team, ByColumns(u"Mitarbeiter", u"Projekt"));
+  EXPECT_EQ(Walk(people, 3), (Texts{"Anna", "Cora"}));
+  staff.SetLink(nullptr, {});
+  staff.Accessor().GotoRecord(3);  // Cora
+  projects.SetLink(&staff, ByColumns(u"Projekt", u"Mitarbeiter"));
+  EXPECT_EQ(Walk(projects, 1), (Texts{"Bau", "Dach"}));
+  EXPECT_EQ(model.LinkTypeOf(projekt), ltNone);  // the links were for the evaluation only
 
   // Tables without a link between them.
   TTdbCursor kunde(fx.Catalog, fx.Kunde);
