@@ -158,8 +158,10 @@ TdbResult TdbCursorDelete(int cursorHdl);
 // an empty name or specification: record order.
 TdbResult TdbCursorSetIndex(int cursorHdl, const std::u16string& indexName, bool reverse);
 TdbResult TdbCursorSetSortOrder(int cursorHdl, const std::u16string& indexSpec);
-// Links to the current record of the master cursor by "$Detail[$a]=$Master[$b]"
-// (masterHdl 0 removes the link; −50 on failure); ApplyLink follows the master's move.
+// Links to the current record of the master cursor by "$Detail[$a]=$Master[$b]", or
+// by "$Detail[]=$Master[]" along the link the two tables' link or relation columns
+// define (masterHdl 0 removes the link; −50 on failure); ApplyLink follows the
+// master's move.
 TdbResult TdbCursorSetLink(int cursorHdl, int masterHdl, const std::u16string& linkText);
 TdbResult TdbCursorApplyLink(int cursorHdl);
 // A filter condition ("" clears): collected once, or tested per record (incremental).
