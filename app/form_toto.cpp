@@ -98,14 +98,18 @@ void TForm_Toto::Bedienelemente_aktualisieren() {
     Checkbox_Sortierung_Spiele->setEnabled(true);
     MenuItem_Spiele_sortieren->setEnabled(true);
     if (!sorted)
-      for (auto* list : selection) list->setEnabled(true);
+      for (auto* list : selection) EnableList(list, true);
   } else {
     MenuItem_Fixtura->setEnabled(false);
     SpeedButton_Fixtura->setEnabled(false);
     Checkbox_Sortierung_Spiele->setEnabled(false);
     MenuItem_Spiele_sortieren->setEnabled(false);
-    for (auto* list : selection) list->setEnabled(false);
+    for (auto* list : selection) EnableList(list, false);
   }
+}
+
+void TForm_Toto::EnableList(widgets::TDBLookupComboBox* list, bool enabled) {
+  list->parentWidget()->setEnabled(enabled);
 }
 
 void TForm_Toto::SpeedButton_Spielpaarungen_ReihenClick() {

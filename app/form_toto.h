@@ -170,6 +170,9 @@ class TForm_Toto : public QMainWindow {
   void BuildStatusBar();
   void ConnectHandlers();
   void BindData();
+  bool OpenDatabase();
+  void BindMatchGrid();
+  void SetSystemmodus(bool on);
   void Centre();
   void FormShow();
   void FormClose();
@@ -179,6 +182,8 @@ class TForm_Toto : public QMainWindow {
   // The rows grid shows the stored rows and there is at least one.
   bool RowsPresent() const;
   void SetWorkArea(bool enabled);
+  // A selection list is enabled through its holder (see the layout).
+  static void EnableList(widgets::TDBLookupComboBox* list, bool enabled);
 
   toto::data::TDataModule_Toto* FData = nullptr;
   TStatusClock* FClock = nullptr;

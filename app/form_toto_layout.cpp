@@ -1,5 +1,6 @@
 // The controls of the main window: where they sit, what they say, how they look.
 #include <QAction>
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -41,8 +42,12 @@ QLabel* Caption(QWidget* parent, const QString& text, int left, int top, bool bo
 }
 
 widgets::TDBLookupComboBox* LookupList(QWidget* parent, int left, int width, const QString& hint) {
-  auto* list = new widgets::TDBLookupComboBox(parent);
-  list->setGeometry(left, 9, width, 22);
+  // The list sits in a holder of its size, which carries the enabled state the window
+  // gives it: the list itself follows whether its field can be modified.
+  auto* holder = new QWidget(parent);
+  holder->setGeometry(left, 9, width, 22);
+  auto* list = new widgets::TDBLookupComboBox(holder);
+  list->setGeometry(0, 0, width, 22);
   list->setFont(SansSerifFont(13, true));
   SetHint(list, hint);
   return list;
@@ -192,10 +197,8 @@ void TForm_Toto::BuildMatchView(QWidget* client) {
 
   Caption(view, "Gruppen", 680, 16);
   Bevel_Gruppen = Box(view, 674, 40, 98, 81, QFrame::Box);
-  DBLookupComboBox_Gruppe = new widgets::TDBLookupComboBox(Bevel_Gruppen);
-  DBLookupComboBox_Gruppe->setGeometry(8, 8, 82, 22);
-  DBLookupComboBox_Gruppe->setFont(SansSerifFont(13, true));
-  SetHint(DBLookupComboBox_Gruppe, "Wahl der Gruppe des Systems (Gruppe 1 stets alle Spielpaarungen)");
+  DBLookupComboBox_Gruppe =
+      LookupList(Bevel_Gruppen, 8, 82, "Wahl der Gruppe des Systems (Gruppe 1 stets alle Spielpaarungen)");
   const QString rangeHint = "Gruppe System von Spiel / bis Spiel";
   DBEdit_Gruppe_von_Spiel = new widgets::TDBEdit(Bevel_Gruppen);
   DBEdit_Gruppe_bis_Spiel = new widgets::TDBEdit(Bevel_Gruppen);
