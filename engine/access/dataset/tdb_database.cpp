@@ -148,7 +148,7 @@ void TTdbDatabase::Connect() {
   {
     std::lock_guard<std::recursive_mutex> lock(List().Sync);
     for (TTdbDatabase* other : List().All)
-      if (other != this && other->Connected() && SameName(other->FDatabaseName, FDatabaseName))
+      if (other != this && other->Connected() && SameFieldName(other->FDatabaseName, FDatabaseName))
         throw EDatabaseError(FormatMessage(dataset_message::kDuplicateDatabaseName, {Arg(FDatabaseName)}));
   }
   if (BeforeConnect) BeforeConnect(*this);
@@ -262,7 +262,7 @@ TTdbDatabase& TTdbDatabase::ForDataSet(const std::string& databaseName) {
   {
     std::lock_guard<std::recursive_mutex> lock(List().Sync);
     for (TTdbDatabase* db : List().All) {
-      if (!SameName(db->FDatabaseName, name)) continue;
+      if (!SameFieldName(db->FDatabaseName, name)) continue;
       if (found != nullptr)
         throw EDatabaseError(FormatMessage(dataset_message::kDatabaseNameNotUnique, {Arg(name)}));
       found = db;

@@ -21,7 +21,7 @@ constexpr std::uint32_t kReadRightsOnly = 0;
 // A table name as a link names it: without a ".dat" extension.
 std::string LinkTableName(const std::string& name) {
   const std::string ext = ".dat";
-  if (name.size() > ext.size() && SameName(name.substr(name.size() - ext.size()), ext))
+  if (name.size() > ext.size() && SameFieldName(name.substr(name.size() - ext.size()), ext))
     return name.substr(0, name.size() - ext.size());
   return name;
 }
@@ -164,11 +164,19 @@ std::string TTdbTable::LinkText() const {
          LinkTableName(master.TableName()) + "[" + LinkFieldList(FMasterLink.FieldNames) + "]";
 }
 
+// The engine follows a browsing master table: it reads the master's stored record.
+// While the master edits or inserts, its values exist only in its buffer, and the
+// detail follows them through the engine filter instead.
+bool TTdbTable::UseEngineLink() const {
+  TTdbTable* master = EngineMaster();
+  return master != nullptr && master->State() == dsBrowse && !SplitNames(FMasterLink.FieldNames).empty();
+}
+
 // The engine follows a master table: its cursor is put on the master's active record
 // and the link evaluated for it. Without field names there is nothing to link.
 void TTdbTable::SetEngineLink() {
   TTdbTable* master = EngineMaster();
-  if (master == nullptr || SplitNames(FMasterLink.FieldNames).empty()) {
+  if (!UseEngineLink()) {
     if (FEngineLinked) Check(TdbCursorSetLink(FCursor, 0, u""), dataset_context::kLinkingToMasterTable);
     FEngineLinked = false;
     return;
@@ -183,7 +191,8 @@ void TTdbTable::SetEngineLink() {
 // A master that is no engine table: the detail keeps the records whose detail fields
 // equal the master's values, as an engine filter.
 std::string TTdbTable::LinkCondition() const {
-  if (!FMasterLink.Active() || EngineMaster() != nullptr) return {};
+  if (!FMasterLink.Active() || UseEngineLink()) return {};
+  if (EngineMaster() != nullptr && SplitNames(FMasterLink.FieldNames).empty()) return {};
   if (SplitNames(FMasterLink.FieldNames).empty()) throw EDatabaseError(dataset_message::kMasterFieldsMissing);
   const std::vector<TField*> master = FMasterLink.Fields();
   const std::vector<std::string> detail = SplitNames(DetailFieldNames());
@@ -195,7 +204,7 @@ std::string TTdbTable::LinkCondition() const {
     } else {
       const TFieldDef* def = nullptr;
       for (const TFieldDef& d : FieldDefs())
-        if (SameName(d.Name, detail[i])) def = &d;
+        if (SameFieldName(d.Name, detail[i])) def = &d;
       if (def == nullptr) throw EDatabaseError(FormatMessage(dataset_message::kFieldNotFound, {Arg(detail[i])}));
       std::string literal;
       if (!Literal(def->DataType, master[i]->AsVariant(), literal))
@@ -276,7 +285,7 @@ void TTdbTable::InternalInitRecord(TRecordBuffer& buffer) {
   }
   for (std::size_t i = 0; i < master.size() && i < detail.size(); ++i) {
     for (std::size_t c = 0; c < FieldDefs().size(); ++c)
-      if (SameName(FieldDefs()[c].Name, detail[i]))
+      if (SameFieldName(FieldDefs()[c].Name, detail[i]))
         buffer.Values[c] = master[i]->CellOf(master[i]->DataSet()->ActiveBuffer());
   }
 }

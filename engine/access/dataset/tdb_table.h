@@ -86,6 +86,7 @@ class TTdbTable : public TTdbDataSet {
   // A new order on an open table, keeping the active record.
   void ChangeOrder();
   void SetEngineLink();
+  bool UseEngineLink() const;
   // The master when it is an open TTdbTable (the engine follows it).
   TTdbTable* EngineMaster() const;
   std::string DetailFieldNames() const;

@@ -70,11 +70,13 @@ void DataModuleTest::SetUp() {
 }
 
 void DataModuleTest::TearDown() {
+  if (FDm) FDm->Hooks = {};  // they may refer to the test's locals
   if (FDm) FDm->Datenbank_Close_7();
   FDm.reset();
 }
 
 TDataModule_Toto& DataModuleTest::Neustart(year_month_day heute) {
+  FDm->Hooks = {};
   FDm->Datenbank_Close_7();
   FDm.reset();
   FDm = Datenmodul_oeffnen(FDir.Path(), heute);

@@ -101,7 +101,7 @@ TEST_F(DataModuleTest, EditingAMatchOrTheSystemOutdatesCountedRows) {
     ASSERT_TRUE(Dm().Reihen_gezaehlt());
     stand = {};
     stand.Anbinden(Dm());
-    Dm().Hooks.Sortierung_Spiele = [&] { return f.sortiert; };
+    Dm().Hooks.Sortierung_Spiele = [sortiert = f.sortiert] { return sortiert; };
     Dm().Systemmodus = f.systemmodus;
     tdb::TTdbTable& tabelle = f.system_bearbeiten ? Dm().Table_System : Dm().Table_Spiele;
     tabelle.First();
@@ -178,6 +178,28 @@ TEST_F(DataModuleTest, TheRankFilterShowsTheRowsOfTheChosenPrizeRank) {
   EXPECT_EQ(Dm().Feld("Table_GewinnMal").AsString(), "x");
   ASSERT_TRUE(Dm().Table_Gewinn.Locate("Rang", std::string("3."), 0));
   EXPECT_EQ(Dm().Feld("Table_GewinnMal").AsString(), "");
+}
+
+// The system queries read their tables as declared, and with the parameterised text the
+// system expansion gives them; Datenbank_Close_7 closes them.
+TEST_F(DataModuleTest, TheSystemQueriesReadTheSystemTables) {
+  Waehle(Dm(), kPool);
+  Dm().Query_System.Open();
+  EXPECT_EQ(Dm().Query_System.RecordCount(), static_cast<int>(Datensaetze("System").size()));
+  Dm().Query_System.Close();
+  Dm().Query_System.SQL().Clear();
+  Dm().Query_System.SQL().Add(
+      "SELECT * FROM System WHERE ID_Verband = :V AND Jahr = :J AND Woche = :W AND ID_Gruppe = 1");
+  Dm().Query_System.ParamByName("V").SetAsInteger(kPool.Verband);
+  Dm().Query_System.ParamByName("J").SetAsInteger(kPool.Jahr);
+  Dm().Query_System.ParamByName("W").SetAsInteger(kPool.Woche);
+  Dm().Query_System.Open();
+  EXPECT_EQ(Dm().Query_System.RecordCount(), 13);
+  Dm().Query_System_Gr.Open();
+  EXPECT_EQ(Dm().Query_System_Gr.RecordCount(), static_cast<int>(Datensaetze("System_Gr").size()));
+  Dm().Datenbank_Close_7();
+  EXPECT_FALSE(Dm().Query_System.Active());
+  EXPECT_FALSE(Dm().Query_System_Gr.Active());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "tests/app/data/data_module_fixture.h"
+#include "tools/totodb/provision/provision.h"
 
 namespace toto::data::test {
 namespace {
@@ -194,6 +195,36 @@ TEST_F(DataModuleTest, ClosingStoresPendingEditsAndEmptiesTheScratchTables) {
   EXPECT_EQ(Dm().Feld("Table_WahlVerzeichnis_FX").AsString(), "/anderswo/");
   EXPECT_TRUE(Datensaetze("Reihen_Wo").empty());
   EXPECT_TRUE(Datensaetze("Reihen_Ku").empty());
+}
+
+}  // namespace
+}  // namespace toto::data::test
+
+namespace toto::data::test {
+namespace {
+
+// A missing database or a wrong table password stops the opening with the engine's
+// error; the module can still be closed and opened again afterwards.
+TEST(Datenbank_Open_7, MissingDatabaseOrWrongPasswordFailsWithTheEnginesError) {
+  toto::test::TempDir dir;
+  TDataModule_Toto dm;
+  dm.Programmverzeichnis = dir.Path() + "/";
+  EXPECT_THROW(dm.Datenbank_Open_7(), std::exception);
+  EXPECT_NO_THROW(dm.Datenbank_Close_7());
+
+  provision::TotoOptions optionen;
+  optionen.Today = tdb::TTdbDate{2026, 12, 10};
+  provision::CreateTotoDatabase(dir.Path(), optionen);
+  dm.Passwort_Wahl = "falsch";
+  EXPECT_THROW(dm.Datenbank_Open_7(), std::exception);
+  EXPECT_FALSE(dm.Table_Wahl.Active());
+  EXPECT_NO_THROW(dm.Datenbank_Close_7());
+
+  dm.Passwort_Wahl.clear();
+  for (char16_t c : provision::WahlPassword()) dm.Passwort_Wahl.push_back(static_cast<char>(c));
+  ASSERT_NO_THROW(dm.Datenbank_Open_7());
+  EXPECT_TRUE(dm.Table_System_Gr.Active());
+  dm.Datenbank_Close_7();
 }
 
 }  // namespace
