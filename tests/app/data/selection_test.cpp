@@ -186,12 +186,9 @@ TEST_F(DataModuleTest, ClosingStoresPendingEditsAndEmptiesTheScratchTables) {
   Dm().Feld("Table_WahlVerzeichnis_FX").SetAsString("/anderswo/");
 
   Neustart();
-  auto schluessel = Poolschluessel(pool);
-  schluessel["Nr_Spiel_Toto"] = 2;
-  const auto spiel = Datensaetze("Spiele", schluessel);
-  ASSERT_EQ(spiel.size(), 1u);
-  EXPECT_EQ(Text(spiel[0], "Heimmannschaft"), "Werder Bremen");
-  EXPECT_EQ(Zahl(spiel[0], "Tendenz_Sortierung"), 47) << "posted through its BeforePost handler";
+  const Zeile spiel = Gespeichertes_Spiel(pool, 2);
+  EXPECT_EQ(Text(spiel, "Heimmannschaft"), "Werder Bremen");
+  EXPECT_EQ(Zahl(spiel, "Tendenz_Sortierung"), 47) << "posted through its BeforePost handler";
   EXPECT_EQ(Dm().Feld("Table_WahlVerzeichnis_FX").AsString(), "/anderswo/");
   EXPECT_TRUE(Datensaetze("Reihen_Wo").empty());
   EXPECT_TRUE(Datensaetze("Reihen_Ku").empty());
