@@ -2,6 +2,7 @@
 // states, the commands, help, the status bar hint, showing and closing.
 #include "app/form_toto.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -13,13 +14,20 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
+#include "app/data/data_module_toto.h"
 #include "app/messages.h"
 #include "app/shell_open.h"
 #include "app/status_clock.h"
 
 namespace toto::app {
 
-TForm_Toto::~TForm_Toto() = default;
+TForm_Toto::~TForm_Toto() {
+  // Hiding the controls while the window is torn down closes the lists' pop-ups, which
+  // must not reach the handlers of a window that is half gone; nor may the data module
+  // call into it afterwards.
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+  if (FData) FData->Hooks = {};
+}
 
 void TForm_Toto::ConnectHandlers() {
   connect(SpeedButton_Fixtura, &QToolButton::clicked, this, &TForm_Toto::BitBtn_FixturaClick);
@@ -42,7 +50,14 @@ void TForm_Toto::ConnectHandlers() {
   connect(MenuItem_Copyright, &QAction::triggered, this, &TForm_Toto::MenuItem_CopyrightClick);
   for (widgets::TDBLookupComboBox* list : {DBLookupComboBox_Ziehung, DBLookupComboBox_Spielwoche,
                                            DBLookupComboBox_Jahr, DBLookupComboBox_Verband, DBLookupComboBox_Gruppe}) {
-    connect(list, &widgets::TDBLookupComboBox::CloseUp, this, &TForm_Toto::DBLookupComboBox_Wahl_Auswahllisten);
+    // The list also reports a close-up when it is disabled or hidden without having
+    // been open; only the close-up of a list the user opened is a choice.
+    list->view()->installEventFilter(this);
+    connect(list, &widgets::TDBLookupComboBox::CloseUp, this, [this] {
+      if (!FPopupShown) return;
+      FPopupShown = false;
+      DBLookupComboBox_Wahl_Auswahllisten();
+    });
     connect(list, &widgets::TDBLookupComboBox::KeyReleased, this,
             &TForm_Toto::DBLookupComboBox_Wahl_Auswahllisten);
   }
@@ -206,6 +221,7 @@ bool TForm_Toto::event(QEvent* event) {
 }
 
 bool TForm_Toto::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && qobject_cast<QAbstractItemView*>(watched)) FPopupShown = true;
   if ((watched == Panel_Software_fuer || watched == Label_Software_fuer) &&
       event->type() == QEvent::MouseButtonRelease) {
     Panel_Software_fuerClick();

@@ -190,6 +190,8 @@ class TForm_Toto : public QMainWindow {
   bool FShown = false;
   bool FDatabaseOpen = false;
   bool FShutDown = false;
+  bool FPopupShown = false;       // a selection list's pop-up opened since its last close-up
+  bool FSelectionRunning = false;  // DBLookupComboBox_Wahl_Auswahllisten is running
 };
 
 }  // namespace toto::app

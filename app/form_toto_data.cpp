@@ -151,9 +151,11 @@ void TForm_Toto::BindMatchGrid() {
 }
 
 void TForm_Toto::DBLookupComboBox_Wahl_Auswahllisten() {
-  if (!FDatabaseOpen) return;
+  // Enabling and disabling the lists below must not start another round.
+  if (!FDatabaseOpen || FSelectionRunning) return;
+  FSelectionRunning = true;
   tdb::TTdbTable& wahl = FData->Table_Wahl;
-  const bool ok = widgets::GuardDataOperation(this, [&] {
+  widgets::GuardDataOperation(this, [&] {
     if (wahl.State() == tdb::dsEdit) wahl.Post();
     wahl.Edit();
   });
@@ -161,7 +163,7 @@ void TForm_Toto::DBLookupComboBox_Wahl_Auswahllisten() {
   Optionen_gepflegt();
   ShowGameCount();
   BindMatchGrid();
-  if (ok) Bedienelemente_aktualisieren();
+  FSelectionRunning = false;
 }
 
 void TForm_Toto::Reihen_anzeigen() {

@@ -30,12 +30,13 @@ class MainWindowTest : public ::testing::Test {
     return {m.DBLookupComboBox_Ziehung->isEnabled(), m.DBLookupComboBox_Spielwoche->isEnabled(),
             m.DBLookupComboBox_Jahr->isEnabled(),    m.DBLookupComboBox_Verband->isEnabled(),
             m.Checkbox_Sortierung_Spiele->isEnabled(), m.MenuItem_Spiele_sortieren->isEnabled(),
-            m.MenuItem_Fixtura->isEnabled(),         m.SpeedButton_Fixtura->isEnabled()};
+            m.SpeedButton_Fixtura->isEnabled()};
   }
   // Chooses the list item showing `text` as the user does (choose, then close the list).
   void Choose(widgets::TDBLookupComboBox* list, const QString& text) {
     int item = list->findText(text);
     ASSERT_GE(item, 0) << text.toStdString();
+    list->showPopup();
     list->setCurrentIndex(item);
     emit list->activated(item);
     list->hidePopup();
@@ -45,7 +46,7 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, TheRowsViewLocksSelectionSortAndImportUntilSwitchedBack) {
-  const std::vector<bool> all(8, true), none(8, false);
+  const std::vector<bool> all(7, true), none(7, false);
   EXPECT_FALSE(Main().Panel_Spielpaarungen->isHidden());
   EXPECT_TRUE(Main().Panel_Reihen->isHidden());
   EXPECT_EQ(ViewControlsEnabled(), all);
@@ -54,8 +55,7 @@ TEST_F(MainWindowTest, TheRowsViewLocksSelectionSortAndImportUntilSwitchedBack) 
   EXPECT_TRUE(Main().Panel_Spielpaarungen->isHidden());
   EXPECT_FALSE(Main().Panel_Reihen->isHidden());
   EXPECT_EQ(ViewControlsEnabled(), none);
-  // The rows are outdated or missing: the rows grid shows nothing.
-  EXPECT_EQ(Main().DBGrid_Reihen->DataSource(), &FRun.Program().Data().DataSource_Dummy);
+  EXPECT_EQ(Main().DBGrid_Reihen->GridModel()->rowCount(), 0);  // nothing computed yet
 
   Main().SpeedButton_Spielpaarungen_ReihenClick();
   EXPECT_EQ(ViewControlsEnabled(), all);

@@ -32,8 +32,9 @@ class QtEnvironment : public ::testing::Environment {
       Shell().Opened.push_back(target);
       return Shell().OpenSucceeds ? Shell().OpenSucceeds(target) : true;
     });
-    widgets::SetDataErrorHandler([](QWidget*, const QString& message) {
-      Messages().Shown.push_back({TMessageKind::Error, message});
+    widgets::SetDataErrorHandler([](QWidget* control, const QString& message) {
+      QString where = control ? QString(control->metaObject()->className()) + " " + control->toolTip() + ": " : "";
+      Messages().Shown.push_back({TMessageKind::Error, where + message});
     });
   }
   void TearDown() override {
