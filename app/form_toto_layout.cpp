@@ -80,6 +80,9 @@ widgets::TDBGrid* Grid(QWidget* parent, const QRect& place, const QString& hint)
   grid->setGeometry(place);
   grid->setFont(SansSerifFont(13, true));
   grid->horizontalHeader()->setFont(SansSerifFont(13, true));
+  grid->verticalHeader()->setDefaultSectionSize(22);
+  grid->horizontalHeader()->setFixedHeight(22);
+  grid->horizontalHeader()->setMinimumSectionSize(4);  // the narrow spacer columns
   SetHint(grid, hint);
   return grid;
 }
@@ -251,6 +254,7 @@ void TForm_Toto::BuildRowsView(QWidget* client) {
   Caption(view, "Gewinnränge", 560, 262);
   Panel_Gewinn = Box(view, 550, 286, 238, 156, QFrame::NoFrame);
   DBGrid_Gewinn = Grid(Panel_Gewinn, QRect(0, 0, 238, 156), "Anzeige (Eingabe) der Gewinne im jeweiligen Rang");
+  DBGrid_Gewinn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   {
     TDBGridColumn rank = Column("Rang", "Rg", 30);
     rank.Alignment = Qt::AlignRight | Qt::AlignVCenter;

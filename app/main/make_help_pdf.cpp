@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -25,14 +26,17 @@ int main(int argc, char** argv) {
   }
   const QString html = QString::fromUtf8(source.readAll());
   const QString folder = QFileInfo(source).absolutePath() + "/";
+  QTextDocument document;
   // Every picture must be there: a missing one is a broken manual, not a blank space.
   QRegularExpression picture("<img[^>]*src=\"([^\"]+)\"");
   for (auto match = picture.globalMatch(html); match.hasNext();) {
     QString name = match.next().captured(1);
-    if (!QFileInfo::exists(folder + name)) {
-      std::fprintf(stderr, "make_help_pdf: picture %s is missing\n", qPrintable(name));
+    QImage image(folder + name);
+    if (image.isNull()) {
+      std::fprintf(stderr, "make_help_pdf: picture %s is missing or unreadable\n", qPrintable(name));
       return 1;
     }
+    document.addResource(QTextDocument::ImageResource, QUrl(name), image);
   }
 
   QPdfWriter writer(QString::fromLocal8Bit(argv[2]));
@@ -42,9 +46,6 @@ int main(int argc, char** argv) {
                                    QPageLayout::Millimeter));
   writer.setResolution(300);
 
-  QTextDocument document;
-  // Pictures are named relative to the manual's folder.
-  document.setBaseUrl(QUrl::fromLocalFile(folder));
   QFont font("Liberation Sans");
   font.setStyleHint(QFont::SansSerif);
   font.setPointSizeF(10.5);
