@@ -61,6 +61,14 @@ QFrame* Box(QWidget* parent, int left, int top, int width, int height, QFrame::S
   return box;
 }
 
+// The two work views lie in the same place below the top bar; one is shown at a time.
+QWidget* WorkView(QWidget* client) {
+  auto* view = new QWidget(client);
+  view->setGeometry(0, 42, 793, 497);
+  SetHint(view, kSoftwareHint);
+  return view;
+}
+
 TDBGridColumn Column(const char* field, const QString& title, int width, bool centred = false) {
   TDBGridColumn column;
   column.FieldName = field;
@@ -160,10 +168,7 @@ void TForm_Toto::BuildTopBar(QWidget* client) {
 }
 
 void TForm_Toto::BuildMatchView(QWidget* client) {
-  Panel_Spielpaarungen = new QWidget(client);
-  Panel_Spielpaarungen->setGeometry(0, 42, 793, 497);
-  SetHint(Panel_Spielpaarungen, kSoftwareHint);
-  QWidget* view = Panel_Spielpaarungen;
+  QWidget* view = Panel_Spielpaarungen = WorkView(client);
 
   Caption(view, "Spiele", 16, 16);
   DBGrid_Spielpaarungen = Grid(view, QRect(6, 40, 522, 403),
@@ -219,10 +224,7 @@ void TForm_Toto::BuildMatchView(QWidget* client) {
 }
 
 void TForm_Toto::BuildRowsView(QWidget* client) {
-  Panel_Reihen = new QWidget(client);
-  Panel_Reihen->setGeometry(0, 42, 793, 497);
-  SetHint(Panel_Reihen, kSoftwareHint);
-  QWidget* view = Panel_Reihen;
+  QWidget* view = Panel_Reihen = WorkView(client);
 
   Caption(view, "Reihen", 16, 16);
   DBGrid_Reihen = Grid(view, QRect(6, 40, 525, 402),

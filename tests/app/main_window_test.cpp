@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStatusTipEvent>
 
 #include "app/data/data_module_toto.h"
@@ -146,6 +147,19 @@ TEST_F(MainWindowTest, HelpAsksFirstThenOpensThePdfElseTheDoc) {
               "Starten (pdf-Reader erforderlich)? ");
     EXPECT_EQ(Shell().Opened, c.Opened);
   }
+}
+
+TEST_F(MainWindowTest, TheHomepagePanelOpensTheAddressOfTheSelection) {
+  const QString portal = QString::fromStdString(FRun.Program().Data().Feld("Table_WahlWeb_Portal").AsString());
+  ASSERT_FALSE(portal.isEmpty());
+  for (QWidget* target : {static_cast<QWidget*>(Main().Panel_Software_fuer), static_cast<QWidget*>(Main().Label_Software_fuer)}) {
+    Shell().Opened.clear();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+    EXPECT_EQ(Shell().Opened, std::vector<QString>{portal});
+  }
+  EXPECT_FALSE(Main().Label_Software_fuer->text().isEmpty());
 }
 
 }  // namespace
