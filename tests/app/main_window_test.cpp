@@ -149,6 +149,16 @@ TEST_F(MainWindowTest, HelpAsksFirstThenOpensThePdfElseTheDoc) {
   }
 }
 
+TEST(GermanTest, StandardButtonsAndDatesAreGerman) {
+  EXPECT_EQ(QLocale().name(), "de_DE");
+  EXPECT_EQ(QLocale().toString(QDate(2026, 3, 5), QLocale::ShortFormat), "05.03.26");
+  struct Case {
+    const char* Source;
+    const char* German;
+  } const buttons[] = {{"&Yes", "&Ja"}, {"&No", "&Nein"}, {"Cancel", "Abbrechen"}};
+  for (const Case& c : buttons) EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", c.Source), c.German);
+}
+
 TEST_F(MainWindowTest, TheHomepagePanelOpensTheAddressOfTheSelection) {
   const QString portal = QString::fromStdString(FRun.Program().Data().Feld("Table_WahlWeb_Portal").AsString());
   ASSERT_FALSE(portal.isEmpty());
