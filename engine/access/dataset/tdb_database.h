@@ -25,7 +25,11 @@ namespace tdb {
 
 class TTdbDataSet;
 
+// The session's header declares an enumeration of the same name for its own use; the
+// component's lives in an inline namespace so that both headers compile on their own.
+inline namespace components {
 enum TTdbDatabaseType { dbtDirectory, dbtSingleFile };
+}
 enum TTdbFlushMode { tfmDefault, tfmSecure, tfmFast };
 
 class TTdbDatabase;

@@ -19,6 +19,10 @@
 #include "engine/access/dataset/tdb_dataset.h"
 
 namespace tdb {
+// The engine's query execution has a class of the same name (a prepared SELECT
+// command); the component lives in an inline namespace of its own so that the two
+// never meet at link time. Code names it tdb::TTdbQuery as usual.
+inline namespace components {
 
 class TTdbQuery;
 
@@ -105,4 +109,5 @@ class TTdbQuery : public TTdbDataSet {
   std::int32_t FRowsAffected = -1;
 };
 
+}  // namespace components
 }  // namespace tdb

@@ -61,6 +61,14 @@ std::map<std::string, int> Poolschluessel(const TPool& pool) {
   return {{"ID_Verband", pool.Verband}, {"Jahr", pool.Jahr}, {"Woche", pool.Woche}, {"ID_Ziehung", pool.Ziehung}};
 }
 
+Zeile Gespeichertes_Spiel(const TPool& pool, int nr_Spiel_Toto) {
+  auto schluessel = Poolschluessel(pool);
+  schluessel["Nr_Spiel_Toto"] = nr_Spiel_Toto;
+  auto spiele = Datensaetze("Spiele", schluessel);
+  EXPECT_EQ(spiele.size(), 1u) << "game " << nr_Spiel_Toto;
+  return spiele.empty() ? Zeile{} : spiele[0];
+}
+
 void DataModuleTest::SetUp() {
   provision::TotoOptions optionen;
   optionen.LeagueDirectory = FDir.Path() + "/Fixtura/";

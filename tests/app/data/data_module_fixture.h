@@ -36,6 +36,8 @@ std::vector<Zeile> Datensaetze(const std::string& tabelle, const std::map<std::s
 // Chooses a pool as the selection lists do: each value written into Wahl while it is
 // edited, then Wahl posted.
 void Waehle(TDataModule_Toto& dm, const TPool& pool);
+// The stored record of one game of a pool (must exist exactly once).
+Zeile Gespeichertes_Spiel(const TPool& pool, int nr_Spiel_Toto);
 // The pool columns of a table that names the year and week "Jahr" and "Woche".
 std::map<std::string, int> Poolschluessel(const TPool& pool);
 

@@ -70,12 +70,9 @@ TEST_F(DataModuleTest, AMatchChangedInOneProgramShowsInTheOtherAndNoEditIsLost) 
   EXPECT_FALSE(Dm().Feld("Table_SpieleTotoergebnis").IsNull());
 
   Neustart();
-  auto schluessel = Poolschluessel(kPool);
-  schluessel["Nr_Spiel_Toto"] = 1;
-  const auto spiel = Datensaetze("Spiele", schluessel);
-  ASSERT_EQ(spiel.size(), 1u);
-  EXPECT_EQ(Text(spiel[0], "Heimmannschaft"), "Hertha BSC");
-  EXPECT_EQ(Text(spiel[0], "Auswmannschaft"), "VfL Bochum");
+  const Zeile spiel = Gespeichertes_Spiel(kPool, 1);
+  EXPECT_EQ(Text(spiel, "Heimmannschaft"), "Hertha BSC");
+  EXPECT_EQ(Text(spiel, "Auswmannschaft"), "VfL Bochum");
 }
 
 }  // namespace
