@@ -6,7 +6,7 @@ TOTO_PACKAGES=(
   nettle-dev libicu-dev nlohmann-json3-dev
   libsqlite3-dev ccache
   qt6-base-dev qt6-translations-l10n
-  poppler-utils
+  poppler-utils fonts-liberation2
 )
 
 toto_install_missing() {
