@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -200,6 +201,14 @@ World& TheWorld() {
   return *WorldSlot();
 }
 
+// Processor time of this process: the machine is shared and the import writes the
+// scratch table, so wall time alone can mislead; both are reported.
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 std::map<std::string, double>& MeanSeconds() {
   static std::map<std::string, double> mean;
   return mean;
@@ -209,10 +218,13 @@ template <typename F>
 void Measure(benchmark::State& state, const char* name, F&& body) {
   TheWorld();
   std::int64_t rows = 0;
+  const double cpu = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) rows = body();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  MeanSeconds()[name] = seconds / static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  MeanSeconds()[name] = seconds / n;
+  MeanSeconds()[std::string(name) + " cpu"] = (CpuSeconds() - cpu) / n;
   state.counters["rows"] = static_cast<double>(rows);
 }
 
@@ -256,11 +268,13 @@ void BM_SqliteJoin(benchmark::State& state) {
       "' ORDER BY ID_Wettbewerb, Datum";
   Measure(state, "sqlite", [&] {
     std::int64_t n = 0;
-    for (const std::string& text : {sql, std::string("SELECT * FROM Mannschaft WHERE ID_Sportart = 1")}) {
+    const std::string texts[] = {sql, "SELECT * FROM Mannschaft WHERE ID_Sportart = 1"};
+    for (int i = 0; i < 2; ++i) {
       sqlite3_stmt* s = nullptr;
-      sqlite3_prepare_v2(w.Lite.Db, text.c_str(), -1, &s, nullptr);
+      if (sqlite3_prepare_v2(w.Lite.Db, texts[i].c_str(), -1, &s, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(w.Lite.Db));
       while (sqlite3_step(s) == SQLITE_ROW)
-        if (&text == &sql) n += sqlite3_column_int(s, 7) != 0;
+        if (i == 0) n += sqlite3_column_int(s, 7) != 0;  // the match key
       sqlite3_finalize(s);
     }
     return n;
@@ -283,7 +297,10 @@ int main(int argc, char** argv) {
   std::printf("\nLeague database with %d further matches (20 seasons):\n", kMatches);
   for (const char* engine : {"import", "join"})
     if (mean.count(engine) && mean.count("sqlite"))
-      std::printf("%s: engine %.3f ms, SQLite join and teams %.3f ms, ratio engine/SQLite %.2f\n", engine,
-                  mean[engine] * 1e3, mean["sqlite"] * 1e3, mean[engine] / mean["sqlite"]);
+      std::printf("%s: engine %.3f ms, SQLite join and teams %.3f ms, ratio engine/SQLite %.2f; processor time "
+                  "engine %.3f ms, SQLite %.3f ms, ratio %.2f\n",
+                  engine, mean[engine] * 1e3, mean["sqlite"] * 1e3, mean[engine] / mean["sqlite"],
+                  mean[std::string(engine) + " cpu"] * 1e3, mean["sqlite cpu"] * 1e3,
+                  mean[std::string(engine) + " cpu"] / mean["sqlite cpu"]);
   return 0;
 }
