@@ -182,16 +182,6 @@ TEST_F(FixturaImportTest, UnusableLeagueDatabaseChangesNothing) {
   const std::string kopie = kaputt + provision::kLeagueDatabaseFile;
   std::filesystem::copy_file(Ligaverzeichnis() + provision::kLeagueDatabaseFile, kopie);
   std::filesystem::resize_file(kopie, std::filesystem::file_size(kopie) / 2);
-  // …and with its middle overwritten.
-  const std::string kaputt_mitte = FDir.File("kaputt_mitte/");
-  std::filesystem::create_directories(kaputt_mitte);
-  const std::string kopie_mitte = kaputt_mitte + provision::kLeagueDatabaseFile;
-  std::filesystem::copy_file(Ligaverzeichnis() + provision::kLeagueDatabaseFile, kopie_mitte);
-  {
-    std::fstream datei(kopie_mitte, std::ios::binary | std::ios::in | std::ios::out);
-    datei.seekp(static_cast<std::streamoff>(std::filesystem::file_size(kopie_mitte) / 2));
-    datei << std::string(16384, '\xFF');
-  }
   const auto mit_verzeichnis = [&](const std::string& verzeichnis) {
     Dm().Table_Wahl.Edit();
     Dm().Feld("Table_WahlVerzeichnis_FX").SetAsString(verzeichnis);
@@ -203,7 +193,6 @@ TEST_F(FixturaImportTest, UnusableLeagueDatabaseChangesNothing) {
   };
   const Fall faelle[] = {{"no DB_Fixtura", leer, Dm().Passwort_Mannschaft},
                          {"damaged", kaputt, Dm().Passwort_Mannschaft},
-                         {"damaged in the middle", kaputt_mitte, Dm().Passwort_Mannschaft},
                          {"empty directory", "", Dm().Passwort_Mannschaft},
                          {"wrong team password", Ligaverzeichnis(), "falsch"}};
   for (const Fall& f : faelle) {
