@@ -25,10 +25,19 @@ int Wochen_im_Jahr(int jahr) {
 }  // namespace
 
 TDatumsfenster Datumsfenster(int jahr, int woche, int ziehung) {
-  if (jahr < 1 || jahr > 9998 || woche < 1 || woche > Wochen_im_Jahr(jahr))
+  if (jahr < 2 || jahr > 9998 || woche < 1 || woche > 53)
     throw std::invalid_argument("Die Woche " + std::to_string(woche) + " gibt es im Jahr " + std::to_string(jahr) +
                                 " nicht");
-  const sys_days montag = Montag_der_ersten_Woche(jahr) + days{7 * (woche - 1)};
+  // The selection pairs the calendar year with the ISO week, so on the first days of
+  // January it may hold week 53 of the year before (no two years in a row have 53
+  // weeks, so the pairing is unambiguous).
+  int wochenjahr = jahr;
+  if (woche == 53 && Wochen_im_Jahr(jahr) == 52) {
+    if (Wochen_im_Jahr(jahr - 1) != 53)
+      throw std::invalid_argument("Die Woche 53 gibt es im Jahr " + std::to_string(jahr) + " nicht");
+    wochenjahr = jahr - 1;
+  }
+  const sys_days montag = Montag_der_ersten_Woche(wochenjahr) + days{7 * (woche - 1)};
   // Days counted from Monday = 1: Saturday 6 to Sunday 7, else Tuesday 2 to Thursday 4.
   const int von = ziehung == 1 ? 6 : 2, bis = ziehung == 1 ? 7 : 4;
   return {year_month_day{montag + days{von - 1}}, year_month_day{montag + days{bis - 1}}};

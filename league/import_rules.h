@@ -19,7 +19,10 @@ struct TDatumsfenster {
 
 // The days of ISO 8601 week `woche` of year `jahr` (week 1 holds the year's first
 // Thursday; Monday is day 1): draw 1 plays from Saturday to Sunday, every other draw
-// from Tuesday to Thursday. A week the year does not have raises std::invalid_argument.
+// from Tuesday to Thursday. Week 53 of a year without one is week 53 of the year before
+// when that has one (the selection holds the calendar year with the ISO week, so
+// 1 January 2021 is 2021 / week 53); any other week the year does not have raises
+// std::invalid_argument.
 TDatumsfenster Datumsfenster(int jahr, int woche, int ziehung);
 
 // A date as the SQL dialect reads it inside quotes: "07.03.2020". The user's regional

@@ -22,6 +22,9 @@ TEST(Datumsfenster, SaturdayToSundayForDrawOneTuesdayToThursdayOtherwise) {
       {2021, 1, 2, 2021y / January / 5, 2021y / January / 7},
       {2020, 1, 2, 2019y / December / 31, 2020y / January / 2},
       {2020, 53, 1, 2021y / January / 2, 2021y / January / 3},
+      // The calendar year with the ISO week, as the selection stores 1 January 2021.
+      {2021, 53, 1, 2021y / January / 2, 2021y / January / 3},
+      {2016, 53, 2, 2015y / December / 29, 2015y / December / 31},
   };
   for (const Fall& f : faelle)
     EXPECT_EQ(Datumsfenster(f.Jahr, f.Woche, f.Ziehung), (TDatumsfenster{f.Von, f.Bis}))
@@ -29,7 +32,7 @@ TEST(Datumsfenster, SaturdayToSundayForDrawOneTuesdayToThursdayOtherwise) {
 }
 
 TEST(Datumsfenster, AWeekTheYearDoesNotHaveIsRefused) {
-  for (auto [jahr, woche] : {std::pair{2021, 53}, {2020, 54}, {2020, 0}, {2020, -1}, {0, 10}})
+  for (auto [jahr, woche] : {std::pair{2022, 53}, {2019, 53}, {2020, 54}, {2020, 0}, {2020, -1}, {0, 10}})
     EXPECT_THROW(Datumsfenster(jahr, woche, 1), std::invalid_argument) << jahr << "/" << woche;
 }
 
