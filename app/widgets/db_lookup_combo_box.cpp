@@ -82,8 +82,17 @@ void TDBLookupComboBox::Choose(int item) {
   FLink.EditAndWrite(this, [&](TField& f) { f.SetAsVariant(FKeys[item]); });
 }
 
+void TDBLookupComboBox::showPopup() {
+  FPopupOpen = true;
+  QComboBox::showPopup();
+}
+
+// Qt also calls hidePopup when the control is disabled, hidden or torn down; only the
+// close of a list that was open is the user's close-up.
 void TDBLookupComboBox::hidePopup() {
   QComboBox::hidePopup();
+  if (!FPopupOpen) return;
+  FPopupOpen = false;
   emit CloseUp();
 }
 

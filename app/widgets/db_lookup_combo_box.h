@@ -3,7 +3,7 @@
 // DataField) by choosing a record of another (ListSource): the list shows ListField of
 // each record of the list dataset and writes its KeyField value into DataField. The
 // shown item follows the key field's value; the list is re-read when the list dataset
-// changes. CloseUp is emitted when the drop-down list closes, KeyReleased after a key
+// changes. CloseUp is emitted when an open drop-down list closes, KeyReleased after a key
 // was released in the control (the application reacts to both).
 #include <QComboBox>
 #include <string>
@@ -26,6 +26,7 @@ class TDBLookupComboBox : public QComboBox {
   void SetListField(const std::string& name);
   tdb::TField* Field() const { return FLink.Field(); }
 
+  void showPopup() override;
   void hidePopup() override;
 
  signals:
@@ -45,6 +46,7 @@ class TDBLookupComboBox : public QComboBox {
   std::string FKeyField, FListField;
   std::vector<tdb::TFieldValue> FKeys;  // key of each item
   bool FShowing = false;
+  bool FPopupOpen = false;
 };
 
 }  // namespace toto::widgets

@@ -58,6 +58,33 @@ TEST(LookupComboBoxTest, ChoosingAnItemWritesTheKeyField) {
   EXPECT_EQ(combo.currentText(), QString::fromUtf8("Österreich"));
 }
 
+// Qt hides the list also when the control is disabled or hidden; only closing a list
+// that was open counts as the user's close-up.
+TEST(LookupComboBoxTest, CloseUpOnlyAfterAnOpenList) {
+  TMemDataSet verband;
+  verband.AddColumn("ID_Verband", ftInteger);
+  verband.AddColumn("Verband", ftString, 30);
+  verband.Open();
+  verband.AppendRecord({std::int64_t{3}, "Deutschland"});
+  TDataSource source(&verband);
+  TDBLookupComboBox combo;
+  combo.SetListSource(&source);
+  combo.SetKeyField("ID_Verband");
+  combo.SetListField("Verband");
+  combo.show();
+  int closeUps = 0;
+  QObject::connect(&combo, &TDBLookupComboBox::CloseUp, [&] { ++closeUps; });
+  combo.hidePopup();
+  combo.setEnabled(false);
+  combo.setEnabled(true);
+  combo.hide();
+  EXPECT_EQ(closeUps, 0);
+  combo.show();
+  combo.showPopup();
+  combo.hidePopup();
+  EXPECT_EQ(closeUps, 1);
+}
+
 TEST(CheckBoxTest, WritesTAndF) {
   TMemDataSet toto;
   toto.AddColumn("Zusatzspiel", ftString, 1);
