@@ -43,12 +43,11 @@ int TDataSet::MoveBy(int distance) {
     UpdateCursorPos();
     TGetMode mode = distance > 0 ? gmNext : gmPrior;
     while (distance != 0) {
-      TRecordBuffer b;
-      if (Fetch(b, mode) != grOK) {
+      if (Fetch(FScratch, mode) != grOK) {
         (mode == gmNext ? FEof : FBof) = true;
         break;
       }
-      FActive = std::move(b);
+      std::swap(FActive, FScratch);  // the old active buffer is reused for the next fetch
       distance += distance > 0 ? -1 : 1;
       ++moved;
     }
@@ -260,6 +259,11 @@ void TDataSet::MasterDisabled() {
   RemoveMasterLink();
   FFilteredCount = -1;
   PositionAfterLink(0);
+}
+
+void TDataSet::BookmarkMoved(TBookmark deleted, TBookmark moved) {
+  for (TRecordBuffer* b : {&FActive, &FBeforeInsert})
+    if (b->Bookmark == moved) b->Bookmark = deleted;
 }
 
 // After the link was executed: the same record when it is still visible, else the first.

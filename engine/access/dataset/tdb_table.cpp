@@ -112,6 +112,7 @@ void TTdbTable::CloseCursor() {
 // Order.
 
 void TTdbTable::ApplyIndex(bool opening) {
+  CursorAt(0);
   if (!FIndexFieldNames.empty()) {
     std::string spec = FIndexFieldNames;
     for (char& c : spec)
@@ -164,6 +165,13 @@ std::string TTdbTable::LinkText() const {
          LinkTableName(master.TableName()) + "[" + LinkFieldList(FMasterLink.FieldNames) + "]";
 }
 
+// The engine reads the master's record under its cursor.
+void TTdbTable::PutOnActiveRecord(TTdbTable& master) {
+  master.CursorAt(0);
+  if (master.Bookmark() != 0 && TdbCursorSetRecordNo(master.Handle(), master.Bookmark()) == 0)
+    master.CursorAt(master.Bookmark());
+}
+
 // The engine follows a browsing master table: it reads the master's stored record.
 // While the master edits or inserts, its values exist only in its buffer, and the
 // detail follows them through the engine filter instead.
@@ -177,13 +185,15 @@ bool TTdbTable::UseEngineLink() const {
 void TTdbTable::SetEngineLink() {
   TTdbTable* master = EngineMaster();
   if (!UseEngineLink()) {
+    CursorAt(0);
     if (FEngineLinked) Check(TdbCursorSetLink(FCursor, 0, u""), dataset_context::kLinkingToMasterTable);
     FEngineLinked = false;
     return;
   }
   const std::string text = LinkText();
   const std::string context = dataset_context::kLinkingToMasterTable + text;
-  if (master->Bookmark() != 0) TdbCursorSetRecordNo(master->Handle(), master->Bookmark());
+  PutOnActiveRecord(*master);
+  CursorAt(0);
   Check(TdbCursorSetLink(FCursor, master->Handle(), AnsiToWide(text)), context);
   FEngineLinked = true;
 }
@@ -230,6 +240,7 @@ void TTdbTable::ApplyMasterLink() {
 }
 
 void TTdbTable::RemoveMasterLink() {
+  CursorAt(0);
   if (FEngineLinked) Check(TdbCursorSetLink(FCursor, 0, u""), dataset_context::kLinkingToMasterTable);
   FEngineLinked = false;
   if (FLinkFiltered) ApplyEngineFilter();
@@ -268,7 +279,7 @@ void TTdbTable::SetDetailFields(const std::string& names) {
 void TTdbTable::InternalInsert(bool append) {
   if (FEngineLinked) {
     TTdbTable* master = EngineMaster();
-    if (master != nullptr && master->Bookmark() != 0) TdbCursorSetRecordNo(master->Handle(), master->Bookmark());
+    if (master != nullptr) PutOnActiveRecord(*master);
   }
   TTdbDataSet::InternalInsert(append);
 }
@@ -298,6 +309,7 @@ void TTdbTable::EmptyTable() {
   CheckBrowseMode();
   const std::string context = FormatMessage(dataset_context::kEmptyingTable, {Arg(FTableName)});
   if (!CanModify()) RaiseApi(context, kTableReadOnly);
+  CursorAt(0);
   Check(TdbRelationEmpty(FRelation), context);
   bool rebuilt = false;
   Check(TdbCursorRefresh(FCursor, false, rebuilt), context);

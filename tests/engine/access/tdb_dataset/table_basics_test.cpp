@@ -30,6 +30,22 @@ TEST(TdbTable, ReadsEditsAndDeletesThroughTheEngine) {
   EXPECT_TRUE(fx.Db->Connected());
 }
 
+TEST(TdbTable, TheActiveRecordFollowsWhenAnotherDatasetsDeleteMovesIt) {
+  TdbFixture fx;
+  fx.Fill();
+  auto a = fx.Table("Pos");
+  auto b = fx.Table("Pos");
+  a->Last();  // record 5, (3,40)
+  ASSERT_TRUE(b->Locate("Wert", std::int64_t{10}, 0));
+  b->Delete();  // record 5 moves into slot 2
+  EXPECT_EQ(a->Bookmark(), 2);
+  a->Edit();
+  a->FieldByName("Wert")->SetAsInteger(41);
+  a->Post();
+  EXPECT_EQ(a->FieldByName("Wert")->AsInteger(), 41);
+  EXPECT_EQ(Column(*b, "Wert"), (Ints{30, 41, 20, 50}));
+}
+
 TEST(TdbTable, IndexSwitchingKeepsTheActiveRecord) {
   TdbFixture fx;
   fx.Fill();
