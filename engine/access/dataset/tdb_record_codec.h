@@ -36,9 +36,11 @@ class TTdbRecordCodec {
   void Encode(const TRecordBuffer& buffer, std::uint8_t* record) const;
 
  private:
+  // How a column's cell is read and written, fixed when the codec is made.
+  enum TCellKind { ckPassedThrough, ckInteger, ckFloat, ckDate, ckString, ckText };
   struct TColumn {
     const TTdbDataType* Type = nullptr;
-    int Code = 0;
+    TCellKind Kind = ckText;
     int Position = 0;
   };
   TCellValue DecodeCell(const TColumn& c, const std::uint8_t* field) const;
