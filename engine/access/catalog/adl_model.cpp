@@ -58,8 +58,7 @@ TTdbAdlModel::TTdbAdlModel(RelationOf relationOf, SpecOf specOf, Comparable comp
     : FRelationOf(std::move(relationOf)),
       FSpecOf(std::move(specOf)),
       FComparable(std::move(comparable)),
-      FParent(kSlots, 0),
-      FType(kSlots, ltNone) {}
+      FPaths(kSlots) {}
 
 void TTdbAdlModel::AddLink(const std::u16string& text, bool temporary) {
   if (FLinks.size() >= kMaxStaticLinks) throw ETdbEngine(99);
@@ -77,12 +76,32 @@ void TTdbAdlModel::AddLink(const std::u16string& text, bool temporary) {
   FResolved.push_back(r);
 }
 
+void TTdbAdlModel::AddColumnLinks(int rltnIdx, const TTdbTableDefs& defs, bool temporary, int selfAs) {
+  for (std::size_t i = 0; i < defs.ColumnDefs.size(); ++i) {
+    const auto* column = dynamic_cast<const TTdbAdlColumnDef*>(defs.ColumnDefs[i].get());
+    if (column == nullptr || column->LinkedTable.empty()) continue;
+    int target = FRelationOf(column->LinkedTable);
+    if (target <= 0) continue;
+    if (target == rltnIdx && selfAs > 0) target = selfAs;
+    const bool relationColumn = column->GetColumnType() == ctRelation;
+    const auto same = [&](const TTdbColumnLink& l) {
+      return l.Owner == rltnIdx && l.ColumnNo == static_cast<int>(i + 1) && l.Target == target;
+    };
+    if (std::any_of(FColumnLinks.begin(), FColumnLinks.end(), same)) continue;
+    if (FLinks.size() + FColumnLinks.size() >= kMaxStaticLinks) throw ETdbEngine(99);
+    FColumnLinks.push_back({rltnIdx, static_cast<int>(i + 1), target, relationColumn, temporary});
+  }
+}
+
 void TTdbAdlModel::RemoveTemporaryLinks() {
   for (std::size_t i = FLinks.size(); i > 0; --i)
     if (FLinks[i - 1].Temporary) {
       FLinks.erase(FLinks.begin() + static_cast<std::ptrdiff_t>(i - 1));
       FResolved.erase(FResolved.begin() + static_cast<std::ptrdiff_t>(i - 1));
     }
+  FColumnLinks.erase(std::remove_if(FColumnLinks.begin(), FColumnLinks.end(),
+                                    [](const TTdbColumnLink& l) { return l.Temporary; }),
+                     FColumnLinks.end());
 }
 
 void TTdbAdlModel::RemoveRelation(int rltnIdx) {
@@ -91,44 +110,60 @@ void TTdbAdlModel::RemoveRelation(int rltnIdx) {
       FLinks.erase(FLinks.begin() + static_cast<std::ptrdiff_t>(i - 1));
       FResolved.erase(FResolved.begin() + static_cast<std::ptrdiff_t>(i - 1));
     }
+  FColumnLinks.erase(std::remove_if(FColumnLinks.begin(), FColumnLinks.end(),
+                                    [&](const TTdbColumnLink& l) { return l.Owner == rltnIdx || l.Target == rltnIdx; }),
+                     FColumnLinks.end());
   if (FPrimaryRltnIdx == rltnIdx) FPrimaryRltnIdx = 0;
 }
 
 void TTdbAdlModel::Recalc() {
-  std::fill(FParent.begin(), FParent.end(), 0);
-  std::fill(FType.begin(), FType.end(), ltNone);
-  // Breadth-first from the primary relation; without one, every link counts.
+  std::fill(FPaths.begin(), FPaths.end(), TTdbAdlPath{});
+  auto reach = [&](int child, TTdbAdlPath path, std::vector<int>& reached) {
+    auto& slot = FPaths[static_cast<std::size_t>(child)];
+    if (child == FPrimaryRltnIdx || slot.Parent != 0) return;
+    slot = path;
+    reached.push_back(child);
+  };
+  // Breadth-first from the primary relation: static links first, then columns.
   std::vector<int> reached;
   if (FPrimaryRltnIdx > 0) reached.push_back(FPrimaryRltnIdx);
   for (std::size_t k = 0; k < reached.size(); ++k) {
-    for (const Resolved& r : FResolved) {
-      if (r.Left != reached[k] || r.Right == FPrimaryRltnIdx) continue;
-      auto child = static_cast<std::size_t>(r.Right);
-      if (FParent[child] != 0) continue;
-      FParent[child] = r.Left;
-      FType[child] = ltLink;
-      reached.push_back(r.Right);
+    const int from = reached[k];
+    for (std::size_t i = 0; i < FResolved.size(); ++i)
+      if (FResolved[i].Left == from) reach(FResolved[i].Right, {from, ltLink, static_cast<int>(i), -1}, reached);
+    for (std::size_t i = 0; i < FColumnLinks.size(); ++i) {
+      const TTdbColumnLink& l = FColumnLinks[i];
+      const int at = static_cast<int>(i);
+      if (l.RelationColumn) {
+        if (l.Owner == from) reach(l.Target, {from, ltJoin, -1, at}, reached);
+        if (l.Target == from) reach(l.Owner, {from, ltJoin, -1, at}, reached);
+      } else {
+        if (l.Target == from) reach(l.Owner, {from, ltLink, -1, at}, reached);
+        if (l.Owner == from) reach(l.Target, {from, ltBackLink, -1, at}, reached);
+      }
     }
   }
   if (FPrimaryRltnIdx == 0)
-    for (const Resolved& r : FResolved)
-      if (FParent[static_cast<std::size_t>(r.Right)] == 0) {
-        FParent[static_cast<std::size_t>(r.Right)] = r.Left;
-        FType[static_cast<std::size_t>(r.Right)] = ltLink;
-      }
+    for (std::size_t i = 0; i < FResolved.size(); ++i) {
+      auto& slot = FPaths[static_cast<std::size_t>(FResolved[i].Right)];
+      if (slot.Parent == 0) slot = {FResolved[i].Left, ltLink, static_cast<int>(i), -1};
+    }
 }
 
-int TTdbAdlModel::ParentOf(int rltnIdx) const {
-  return rltnIdx > 0 && static_cast<std::size_t>(rltnIdx) < kSlots ? FParent[static_cast<std::size_t>(rltnIdx)] : 0;
-}
+int TTdbAdlModel::ParentOf(int rltnIdx) const { return PathOf(rltnIdx).Parent; }
 
-TTdbAdlLinkType TTdbAdlModel::LinkTypeOf(int rltnIdx) const {
-  return rltnIdx > 0 && static_cast<std::size_t>(rltnIdx) < kSlots ? FType[static_cast<std::size_t>(rltnIdx)] : ltNone;
+TTdbAdlLinkType TTdbAdlModel::LinkTypeOf(int rltnIdx) const { return PathOf(rltnIdx).Type; }
+
+TTdbAdlPath TTdbAdlModel::PathOf(int rltnIdx) const {
+  return rltnIdx > 0 && static_cast<std::size_t>(rltnIdx) < kSlots ? FPaths[static_cast<std::size_t>(rltnIdx)]
+                                                                     : TTdbAdlPath{};
 }
 
 bool TTdbAdlModel::Uses(int rltnIdx) const {
   return std::any_of(FResolved.begin(), FResolved.end(),
-                     [&](const Resolved& r) { return r.Left == rltnIdx || r.Right == rltnIdx; });
+                     [&](const Resolved& r) { return r.Left == rltnIdx || r.Right == rltnIdx; }) ||
+         std::any_of(FColumnLinks.begin(), FColumnLinks.end(),
+                     [&](const TTdbColumnLink& l) { return l.Owner == rltnIdx || l.Target == rltnIdx; });
 }
 
 }  // namespace tdb

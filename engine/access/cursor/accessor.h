@@ -103,6 +103,13 @@ class TTdbAccessor final : public TTdbRelationListener, public TTdbColumnSource 
   TTdbEditState EditState() const { return FEditState; }
   std::uint8_t* WorkBuffer() { return FWork.data(); }
   std::int32_t EditRecordNo() const { return FEditRecNo; }
+  // New values of memo, wide-memo and blob columns, written with the record by Post
+  // (a second value for a column replaces the first). The work buffer's fields of
+  // these columns are not taken from the caller: Post keeps the stored chains of the
+  // columns without a new value, so two records never share a chain.
+  void SetValue(TTdbBlobData value);
+  // The new value of a column since Append or Edit; null when none.
+  const TTdbBlobData* PendingValue(int fieldNo) const;
   void Append();
   void Edit();
   // Writes the work buffer; returns the record's number and stands on it.
@@ -146,6 +153,7 @@ class TTdbAccessor final : public TTdbRelationListener, public TTdbColumnSource 
   bool Accepted();
   void SetOn(std::int32_t recNo);
   void RequireEdit() const;
+  void KeepStoredValueFields(std::int32_t recNo);
   static void RenameIn(TPosition& pos, std::int32_t deleted, std::int32_t moved);
   TTdbTableIndex& CurrentIndex() const { return FRelation.GetIndex(FIndexNo); }
 
@@ -165,6 +173,7 @@ class TTdbAccessor final : public TTdbRelationListener, public TTdbColumnSource 
   std::vector<std::uint8_t> FWork;
   std::int32_t FEditRecNo = 0;
   bool FEditRecordGone = false;
+  TTdbBlobDataList FPending;
   TPosition FSaved;  // position when the append began
 };
 

@@ -17,6 +17,7 @@ void TTdbAccessor::Append() {
   FSaved = FPos;
   FWork.assign(static_cast<std::size_t>(FRelation.GetRecordSize()), 0);
   FRelation.InitRecord(FWork.data());
+  FPending.clear();
   FEditRecNo = 0;
   FEditState = esAppend;
 }
@@ -38,25 +39,71 @@ void TTdbAccessor::Edit() {
   FRecordRead = true;
   FEditRecNo = recNo;
   FEditRecordGone = false;
+  FPending.clear();
   FEditState = esEdit;
 }
 
 std::int32_t TTdbAccessor::Post() {
   RequireEdit();
   std::int32_t recNo;
+  const TTdbBlobDataList* values = FPending.empty() ? nullptr : &FPending;
   if (FEditState == esAppend) {
-    recNo = FRelation.AppendRecord(FWork.data());
+    KeepStoredValueFields(0);
+    recNo = FRelation.AppendRecord(FWork.data(), values);
     FEditState = esBrowse;
   } else {
     recNo = FEditRecNo;
     if (FEditRecordGone || recNo < 1 || recNo > FRelation.GetRecordCount()) throw ETdbEngine(19);
-    FRelation.ReplaceRecord(recNo, FWork.data());
+    KeepStoredValueFields(recNo);
+    FRelation.ReplaceRecord(recNo, FWork.data(), values);
     FEditState = esBrowse;
     FRelation.EndEdit(recNo, this);
   }
   FEditRecNo = 0;
+  FPending.clear();
   GotoRecord(recNo);
   return recNo;
+}
+
+void TTdbAccessor::SetValue(TTdbBlobData value) {
+  RequireEdit();
+  for (TTdbBlobData& v : FPending)
+    if (v.FieldNo == value.FieldNo) {
+      v = std::move(value);
+      return;
+    }
+  FPending.push_back(std::move(value));
+}
+
+const TTdbBlobData* TTdbAccessor::PendingValue(int fieldNo) const {
+  if (FEditState == esBrowse) return nullptr;
+  for (const TTdbBlobData& v : FPending)
+    if (v.FieldNo == fieldNo) return &v;
+  return nullptr;
+}
+
+// The fields of memo, wide-memo and blob columns hold the first block of a chain the
+// stored record owns. A column without a new value keeps the stored record's field
+// (recNo 0, a new record: none), whatever the caller put into the work buffer.
+void TTdbAccessor::KeepStoredValueFields(std::int32_t recNo) {
+  const auto& columns = FRelation.GetDefs().ColumnDefs;
+  std::vector<std::uint8_t> stored;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const TTdbColumnDef& c = *columns[i];
+    const int code = c.GetColumnType();
+    if (code != ctMemo && code != ctWideMemo && code != ctBlob) continue;
+    if (PendingValue(static_cast<int>(i + 1)) != nullptr) continue;
+    std::uint8_t* field = c.Field(FWork.data());
+    if (recNo == 0) {
+      std::fill(field, field + c.Size, std::uint8_t{0});
+      continue;
+    }
+    if (stored.empty()) {
+      stored.resize(FWork.size());
+      FRelation.ReadRecord(recNo, stored.data());
+    }
+    std::copy(c.Field(stored.data()), c.Field(stored.data()) + c.Size, field);
+  }
 }
 
 void TTdbAccessor::Cancel() {
@@ -69,6 +116,7 @@ void TTdbAccessor::Cancel() {
     FPos = FSaved;
     FRecordRead = false;
   }
+  FPending.clear();
   FEditRecNo = 0;
 }
 

@@ -47,6 +47,7 @@ void TTdbCursor::SetSorting(const std::u16string& indexSpec) {
   if (indexSpec.empty()) {
     FSorting.clear();
     FSortIndexNo = -1;
+    FRange.reset();
   } else {
     const TTdbIndexChoice choice = FCatalog.FindIndex(FRltnIdx, indexSpec, tifoCreate);
     if (choice.IndexNo < 0) throw ETdbEngine(6, {Arg(WideToUtf8(indexSpec))});
@@ -108,15 +109,21 @@ void TTdbCursor::Rebuild() {
     list = EvaluateLink();
     haveList = true;
   }
-  if (FStaticFilter != nullptr) {
+  if (HasCollectedFilters()) {
     std::vector<std::uint8_t> record(static_cast<std::size_t>(Relation().GetRecordSize()));
     auto holds = [&](std::int32_t recNo) {
       Relation().ReadRecord(recNo, record.data());
-      return FAccessor->Test(*FStaticFilter, record.data());
+      return PassesCollectedFilters(recNo, record.data());
     };
     if (haveList) {
       list.erase(std::remove_if(list.begin(), list.end(), [&](std::int32_t r) { return !holds(r); }),
                  list.end());
+    } else if (FMarksFilter) {
+      const std::int32_t count = Relation().GetRecordCount();
+      for (std::int32_t r : FMarks)
+        if (r >= 1 && r <= count && holds(r)) list.push_back(r);
+      std::sort(list.begin(), list.end());
+      haveList = true;
     } else {
       const std::int32_t count = Relation().GetRecordCount();
       for (std::int32_t r = 1; r <= count; ++r)
@@ -126,9 +133,11 @@ void TTdbCursor::Rebuild() {
   }
   if (haveList) {
     SortByOrdering(list);
+    ApplyRange(&list);
     FAccessor->SetBookmarks(std::move(list));
   } else if (FSortIndexNo >= 0) {
     FAccessor->SetIndex(FSortIndexNo, FSortReverse);
+    ApplyRange(nullptr);
   } else {
     FAccessor->SetRecordNoAccess();
   }
@@ -225,6 +234,7 @@ bool TTdbCursor::IsMarked(std::int32_t recNo) const {
 // ---- Editing -------------------------------------------------------------------------------
 
 void TTdbCursor::Append() {
+  DoneBlobTransfer();
   FAccessor->Append();
   if (FMaster != nullptr) {
     try {
@@ -237,6 +247,7 @@ void TTdbCursor::Append() {
 }
 
 std::int32_t TTdbCursor::Post() {
+  DoneBlobTransfer();
   const bool appended = FAccessor->EditState() == esAppend;
   const std::int32_t recNo = FAccessor->Post();
   if (FAccessor->AccessType() != tatBookmarks) {
@@ -246,7 +257,8 @@ std::int32_t TTdbCursor::Post() {
     return recNo;
   }
   TTdbBookmarkList& list = FAccessor->Bookmarks();
-  if (FStaticFilter != nullptr && !FAccessor->Test(*FStaticFilter, FAccessor->Record())) {
+  if (appended && FMarksFilter) Mark(recNo);
+  if (HasCollectedFilters() && !PassesCollectedFilters(recNo, FAccessor->Record())) {
     // The record left the visible set: stand on the next, else the previous one.
     auto it = std::find(list.begin(), list.end(), recNo);
     std::size_t at = static_cast<std::size_t>(it - list.begin());

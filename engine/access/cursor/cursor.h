@@ -57,8 +57,13 @@ class TTdbCursor {
   void SetIndexNo(int indexNo, bool reverse = false);
   const std::u16string& Sorting() const { return FSorting; }
   // Links the cursor to the current record of master; master null removes the link.
-  // Engine errors: 16 for a master of another catalog, 151/146 for a malformed link,
-  // 50 for an unknown column, 44 for an incomparable pair.
+  // Empty brackets ("$Detail[]=$Master[]") follow the link that the two tables' link
+  // columns define (a detail's link column referring to the master, or the master's
+  // referring to the detail; a table linked to itself: its records referring to the
+  // master record). Engine errors: 16 for a master of another catalog, 151/146 for a
+  // malformed link or tables without a link between them, 50 for an unknown column,
+  // 44 for an incomparable pair, 64 for a missing record-id column, 154 for a link
+  // through a relation column whose relation table is not open.
   void SetLink(TTdbCursor* master, const std::u16string& linkText);
   // Follows the master to its current record (recomputes only when it changed).
   void ApplyLink();
@@ -72,6 +77,23 @@ class TTdbCursor {
   void SetStaticFilter(const std::u16string& condition);
   // A condition tested on every record reached ("" clears).
   void SetIncrementalFilter(const std::u16string& condition);
+  // Words the visible set is restricted to, collected once ("" clears): a record
+  // stays when each word of the text begins a word of one of its text or memo
+  // columns, without regard to case. Words are runs of letters and digits.
+  void SetWordFilter(const std::u16string& words);
+  // The visible set restricted to the marked records (a record appended meanwhile is
+  // marked and stays visible).
+  void SetMarksFilter(bool on);
+  bool MarksFilter() const { return FMarksFilter; }
+  // A range on the ordering's index, kept through rebuilds: the records whose key
+  // lies between the keys of two record buffers, compared on the first lowerLevels
+  // (upperLevels) key parts; 0 levels leaves that side open. Engine error 84 without
+  // an ordering, 70 for more levels than the index has. Clearing the ordering clears
+  // the range.
+  void SetUserRange(const std::uint8_t* lower, std::size_t lowerLevels, const std::uint8_t* upper,
+                    std::size_t upperLevels);
+  void ClearUserRange();
+  bool HasUserRange() const { return FRange != nullptr; }
   // Rebuilds the visible set (steps above).
   void Rebuild();
 
@@ -94,18 +116,63 @@ class TTdbCursor {
   void Unmark(std::int32_t recNo);
   void ToggleMark(std::int32_t recNo);
   bool IsMarked(std::int32_t recNo) const;
-  void ClearMarks() { FMarks.clear(); }
+  void ClearMarks();
   const TTdbBookmarkList& Marks() const { return FMarks; }
+  // The records of the visible set that satisfy a condition become the marks
+  // (mkReplace), the marks keep only those (mkIntersect), or they are added in the
+  // visible set's order (mkAdd). The position is kept.
+  enum TMarkMode : std::uint8_t { mkReplace = 3, mkIntersect = 6, mkAdd = 7 };
+  void MarkMatching(const std::u16string& condition, TMarkMode mode);
+  // Stands on the n-th mark (0-based); false (position kept) when there is none or
+  // the record is not visible.
+  bool GotoMark(std::size_t n);
+  // The marks in the order of the visible set's ordering (record order without one).
+  void SortMarks();
+  // Deletes every marked record; returns how many. A record another user edits stops
+  // it with engine error 105; the records deleted before stay deleted and unmarked.
+  std::int32_t DeleteMarkedRecords();
 
   // ---- Editing -----------------------------------------------------------------------
   // A new record; in a linked cursor the link columns carry the master's values,
   // converted to the detail columns' types.
   void Append();
-  void Edit() { FAccessor->Edit(); }
+  // A new record with the current record's values (memo and blob values copied, the
+  // record id drawn anew); engine error 19 without a current record.
+  void AppendDuplicate();
+  void Edit() {
+    DoneBlobTransfer();
+    FAccessor->Edit();
+  }
   // Writes the record and keeps the visible set current; stands on the record.
   std::int32_t Post();
-  void Cancel() { FAccessor->Cancel(); }
+  void Cancel() {
+    DoneBlobTransfer();
+    FAccessor->Cancel();
+  }
   void DeleteRecord() { FAccessor->DeleteRecord(); }
+
+  // ---- Memo and blob transfer --------------------------------------------------------
+  // One value of a memo, wide-memo or blob column (fieldNo 1-based) moves in pieces:
+  // memos as their 8-bit text (line breaks 13 10), wide memos as UTF-16LE bytes, blobs
+  // as their bytes. Reading takes the current record, or while editing the work
+  // record with the values set since Append or Edit. Writing collects the value and
+  // hands it to the work record, written with it by Post. One transfer at a time;
+  // Append, Edit, Post and Cancel end it. Engine errors: 83 for a field number outside
+  // the record, 168 for a column of another type, 19 when there is no record, 181 for
+  // writing outside an edit.
+  enum TBlobTransfer : std::uint8_t { btNone, btGet, btSet };
+  TBlobTransfer BlobTransfer() const { return FTransfer; }
+  // Starts reading; returns the value's size in bytes.
+  std::int64_t InitGetBlob(int fieldNo);
+  // Copies up to count bytes from offset on; returns how many were copied.
+  std::size_t PerformGetBlob(std::int64_t offset, std::uint8_t* buffer, std::size_t count) const;
+  void InitSetBlob(int fieldNo);
+  // The whole value so far replaced by data / data added at its end.
+  void SetBlob(const std::uint8_t* data, std::size_t size);
+  void SetBlobChunk(const std::uint8_t* data, std::size_t size);
+  // Gives the collected value to the work record.
+  void DoneSetBlob();
+  void DoneBlobTransfer();
 
   // ---- Refresh -------------------------------------------------------------------------
   // checkOthers: the relation first checks whether another session or process changed
@@ -123,14 +190,25 @@ class TTdbCursor {
     std::vector<const TTdbColumnDef*> DetailColumns;
     std::vector<const TTdbColumnDef*> MasterColumns;
     int IndexNo = -1;  // leading columns: the detail columns
+    bool FillsAppended = true;  // new records take the master's values
   };
+  // The column pairs of a link defined by the tables' link columns.
+  void LinkByColumns(TTdbCursor& master, TLink& link);
   TTdbBookmarkList EvaluateLink();
   void CopyMasterValues(std::uint8_t* record);
   void SortByOrdering(TTdbBookmarkList& list);
   int ListOrderIndex() const;
   void PlaceInList(std::int32_t recNo, bool edited);
   void StandOnValidRecord();
+  // The user range on the index path, or on a list in the ordering's order.
+  void ApplyRange(TTdbBookmarkList* list);
+  // Whether a record passes the collected filters (condition, words, marks).
+  bool PassesCollectedFilters(std::int32_t recNo, const std::uint8_t* record);
+  bool HasCollectedFilters() const { return FStaticFilter != nullptr || !FWords.empty() || FMarksFilter; }
+  bool HasAllWords(const std::uint8_t* record);
+  TTdbBlobData StoredValue(int fieldNo, const std::uint8_t* record);
   std::unique_ptr<TTdbBoundCondition> Compile(const std::u16string& condition);
+  const TTdbColumnDef& ValueColumn(int fieldNo) const;
 
   TTdbCatalog& FCatalog;
   int FRltnIdx;
@@ -144,7 +222,17 @@ class TTdbCursor {
   std::unique_ptr<TTdbBoundCondition> FStaticFilter;
   std::u16string FIncrementalText;
   TTdbBookmarkList FMarks;
+  bool FMarksFilter = false;
+  std::vector<std::u16string> FWords;  // the word filter, upper case
+  struct TRange {
+    std::vector<std::uint8_t> Lower, Upper;
+    std::size_t LowerLevels = 0, UpperLevels = 0;
+  };
+  std::unique_ptr<TRange> FRange;
   bool FDirty = false;
+  TBlobTransfer FTransfer = btNone;
+  int FTransferField = 0;
+  std::string FTransferBytes;
 };
 
 }  // namespace tdb

@@ -1,6 +1,7 @@
 // Master/detail: binding the link text and evaluating it for the master's record.
 #include <climits>
 
+#include "engine/access/catalog/adl_model.h"
 #include "engine/access/catalog/catalog.h"
 #include "engine/access/cursor/cursor.h"
 #include "engine/access/cursor/read_lock.h"
@@ -52,14 +53,11 @@ void TTdbCursor::SetLink(TTdbCursor* master, const std::u16string& linkText) {
     link->DetailColumns.push_back(ColumnOf(Relation(), parsed.DetailColumns[i]));
     link->MasterColumns.push_back(ColumnOf(master->Relation(), parsed.MasterColumns[i]));
   }
+  if (parsed.DetailColumns.empty()) LinkByColumns(*master, *link);
   // Every pair must convert (engine error 146 names the link otherwise).
-  std::vector<std::uint8_t> probe(static_cast<std::size_t>(Relation().GetRecordSize()), 0);
-  std::vector<std::uint8_t> masterProbe(static_cast<std::size_t>(master->Relation().GetRecordSize()), 0);
-  try {
-    CopyPairs(link->MasterColumns, masterProbe.data(), link->DetailColumns, probe.data());
-  } catch (const ETdbEngine&) {
-    throw ETdbEngine(146, {Arg(WideToUtf8(linkText))});
-  }
+  for (std::size_t i = 0; i < link->DetailColumns.size(); ++i)
+    if (!link->DetailColumns[i]->DataType->CanConvertFrom(*link->MasterColumns[i]->DataType))
+      throw ETdbEngine(146, {Arg(WideToUtf8(linkText))});
   std::u16string indexSpec;
   for (const TTdbColumnDef* column : link->DetailColumns) {
     if (!indexSpec.empty()) indexSpec += u", ";
@@ -72,6 +70,60 @@ void TTdbCursor::SetLink(TTdbCursor* master, const std::u16string& linkText) {
   FLink = std::move(link);
   FMasterRecNo = master->Accessor().RecordNo();
   Rebuild();
+}
+
+// The link model, with the link columns of both tables added for the moment and the
+// master as the primary relation, tells how the detail is reached from the master; a
+// table linked to itself puts an alias in the master's place, so that its link
+// column's records referring to the master record form the detail set.
+void TTdbCursor::LinkByColumns(TTdbCursor& master, TLink& link) {
+  TTdbAdlModel& model = FCatalog.AdlModel();
+  const bool self = &master.Relation() == &Relation();
+  const int alias = self ? FCatalog.OpenVirtualRelation(FRltnIdx, u"Alias") : 0;
+  const int masterIdx = self ? alias : master.RelationIndex();
+  const int primary = model.PrimaryRltnIdx();
+  auto recordId = [](const TTdbRelation& r) -> const TTdbColumnDef* {
+    const TTdbColumnDef* id = r.GetDefs().RecordIdColumn();
+    if (id == nullptr) throw ETdbEngine(64, {Arg(WideToUtf8(r.GetName()))});
+    return id;
+  };
+  auto restore = [&] {
+    model.RemoveTemporaryLinks();
+    model.SetPrimaryRltnIdx(primary);
+    model.Recalc();
+    if (alias > 0) FCatalog.CloseRelation(alias);
+  };
+  auto column = [](const TTdbRelation& r, int columnNo) {
+    return r.GetDefs().ColumnDefs[static_cast<std::size_t>(columnNo - 1)].get();
+  };
+  try {
+    model.AddColumnLinks(FRltnIdx, Relation().GetDefs(), true, alias);
+    model.AddColumnLinks(masterIdx, master.Relation().GetDefs(), true);
+    model.SetPrimaryRltnIdx(masterIdx);
+    model.Recalc();
+    const TTdbAdlPath path = model.PathOf(FRltnIdx);
+    if (path.Parent != masterIdx || path.ColumnLink < 0) throw ETdbEngine(146, {Arg(WideToUtf8(link.Text))});
+    const TTdbColumnLink via = model.ColumnLinks()[static_cast<std::size_t>(path.ColumnLink)];
+    switch (path.Type) {
+      case ltLink:  // the detail's link column holds the master's record id
+        link.DetailColumns = {column(Relation(), via.ColumnNo)};
+        link.MasterColumns = {recordId(master.Relation())};
+        break;
+      case ltBackLink:  // the master's link column holds the detail's record id
+        link.DetailColumns = {recordId(Relation())};
+        link.MasterColumns = {column(master.Relation(), via.ColumnNo)};
+        link.FillsAppended = false;  // a new record draws its own record id
+        break;
+      default: {  // a relation column pairs them through its relation table
+        const TTdbRelation& owner = via.Owner == FRltnIdx ? Relation() : master.Relation();
+        throw ETdbEngine(154, {Arg(WideToUtf8(owner.GetName() + u"!rel_" + column(owner, via.ColumnNo)->Name))});
+      }
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
 }
 
 void TTdbCursor::DropLink() {
@@ -94,7 +146,7 @@ int TTdbCursor::ListOrderIndex() const {
 
 void TTdbCursor::CopyMasterValues(std::uint8_t* record) {
   TTdbAccessor& master = FMaster->Accessor();
-  if (!master.OnRecord()) return;
+  if (!master.OnRecord() || !FLink->FillsAppended) return;
   CopyPairs(FLink->MasterColumns, master.Record(), FLink->DetailColumns, record);
 }
 

@@ -50,8 +50,7 @@ TTdbLinkText ParseLinkText(const std::u16string& text) {
       !ParseSide(text.substr(0, eq), link.DetailTable, link.DetailColumns) ||
       !ParseSide(text.substr(eq + 1), link.MasterTable, link.MasterColumns))
     throw ETdbEngine(151);
-  if (link.DetailColumns.size() != link.MasterColumns.size() || link.DetailColumns.empty())
-    throw ETdbEngine(146, {Arg(WideToUtf8(text))});
+  if (link.DetailColumns.size() != link.MasterColumns.size()) throw ETdbEngine(146, {Arg(WideToUtf8(text))});
   return link;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The static link text of a master/detail link: "$Detail[$a,$b]=$Master[$c,$d]".
 // The left side names the detail table and its link columns, the right side the
-// master and its columns, pair by pair; a leading "$" of a name is dropped.
+// master and its columns, pair by pair; a leading "$" of a name is dropped. Empty
+// brackets on both sides ("$Detail[]=$Master[]") leave the pairs to the link and
+// relation columns of the two tables.
 #include <string>
 #include <vector>
 

@@ -169,6 +169,60 @@ TdbResult TdbCursorLocate(int cursorHdl, const std::u16string& condition, bool& 
 // checkOthers: notice other sessions' and processes' changes; rebuilt tells whether
 // the visible set was built again.
 TdbResult TdbCursorRefresh(int cursorHdl, bool checkOthers, bool& rebuilt);
+// A new record in the work buffer with the current record's values, memo and blob
+// values included, and a record id of its own (−25; −11 without a current record).
+TdbResult TdbCursorAppendDuplicate(int cursorHdl);
+// Filters by mode: 1 a condition collected once, 15 a condition tested per record
+// ("" clears either); 3, 6, 7 the visible records satisfying the condition replace,
+// intersect with or are added to the marks ("" matches none). −19 for another mode.
+TdbResult TdbCursorSetUserFilter(int cursorHdl, const std::u16string& condition, int mode);
+// Words each visible record must contain at the start of a word of its text or memo
+// columns, without regard to case ("" clears).
+TdbResult TdbCursorSetWordFilter(int cursorHdl, const std::u16string& words);
+// The visible set restricted to the marks (records appended meanwhile are marked).
+TdbResult TdbCursorSetMarksFilter(int cursorHdl, bool on);
+// Marks: record numbers of the cursor's relation (−11 for a number that names no
+// record, or no current record). GotoMark stands on the n-th mark (0-based; −11 when
+// there is none or it is not visible). SortMarks puts them in the ordering's order
+// (record order without one). DeleteMarkedRecords deletes every marked record (−20;
+// those deleted before a failure stay deleted).
+TdbResult TdbCursorAddMark(int cursorHdl, std::int32_t recNo);
+TdbResult TdbCursorRemoveMark(int cursorHdl, std::int32_t recNo);
+TdbResult TdbCursorMark(int cursorHdl);
+TdbResult TdbCursorUnmark(int cursorHdl);
+TdbResult TdbCursorToggleMark(int cursorHdl);
+TdbResult TdbCursorIsMarked(int cursorHdl, bool& marked);
+TdbResult TdbCursorClearMarks(int cursorHdl);
+TdbResult TdbCursorGotoMark(int cursorHdl, std::int32_t n);
+TdbResult TdbCursorSortMarks(int cursorHdl);
+TdbResult TdbCursorGetMarks(int cursorHdl, std::vector<std::int32_t>& marks);
+TdbResult TdbCursorDeleteMarkedRecords(int cursorHdl, std::int32_t& deleted);
+// A range on the ordering's index (kept through rebuilds, cleared with the ordering):
+// the records whose key lies between the keys of two record buffers, compared on
+// their first lowerLevels / upperLevels key parts (0: that side open; −103 for a
+// buffer smaller than a record). −19 without an ordering or for more levels than its
+// index has.
+TdbResult TdbCursorSetUserRange(int cursorHdl, const std::uint8_t* lower, std::size_t lowerSize, int lowerLevels,
+                                const std::uint8_t* upper, std::size_t upperSize, int upperLevels);
+TdbResult TdbCursorClearUserRange(int cursorHdl);
+// Memo and blob transfer of one column (fieldNo 1-based) — memos as 8-bit text with
+// line breaks 13 10, wide memos as UTF-16LE bytes, blobs as bytes. Reading takes the
+// current record, or while editing the work record with the values set so far;
+// writing needs a pending Append or Edit (−57) and is written by Post. One transfer
+// at a time per cursor: Init while one is active gives −55, the other calls without
+// one −56; Append, Edit, Post and Cancel end it. A column that is no memo or blob, or
+// no current record: −100 with the engine error as the session's last error.
+TdbResult TdbCursorInitGetBlob(int cursorHdl, int fieldNo, std::int64_t& size);
+// Copies up to count bytes from offset on; read tells how many.
+TdbResult TdbCursorPerformGetBlob(int cursorHdl, std::int64_t offset, std::uint8_t* buffer, std::size_t count,
+                                  std::size_t& read);
+TdbResult TdbCursorDoneGetBlob(int cursorHdl);
+TdbResult TdbCursorInitSetBlob(int cursorHdl, int fieldNo);
+// The whole value (replacing what was set so far) / the next piece of it.
+TdbResult TdbCursorSetBlob(int cursorHdl, const std::uint8_t* data, std::size_t size);
+TdbResult TdbCursorSetBlobChunk(int cursorHdl, const std::uint8_t* data, std::size_t size);
+// Hands the value to the work record.
+TdbResult TdbCursorDoneSetBlob(int cursorHdl);
 // Called with (cursor, deleted, moved) when a record moves into a deleted one's slot.
 using TdbCursorChangeFunc = void (*)(int cursorHdl, std::int32_t deleted, std::int32_t moved, void* data);
 TdbResult TdbCursorSetChangeCallback(int cursorHdl, TdbCursorChangeFunc callback, void* data);

@@ -15,11 +15,14 @@ namespace {
 constexpr int kMaxCursors = 65535;
 constexpr TdbResult kRecordMissing = -11;
 constexpr TdbResult kIndexMissing = -16;
+constexpr TdbResult kNotInThisContext = -19;
 constexpr TdbResult kInvalidIndexDefinition = -18;
 constexpr TdbResult kInvalidRelationHandle = -17;
 constexpr TdbResult kCannotDeleteRecord = -20;
 constexpr TdbResult kTableAccessNotPossible = -31;
 constexpr TdbResult kInvalidEquateJoin = -50;
+constexpr TdbResult kTransferActive = -55;
+constexpr TdbResult kNoTransfer = -56;
 constexpr TdbResult kNotInEditMode = -57;
 constexpr TdbResult kBufferTooSmall = -103;
 constexpr TdbResult kReadError = -201;
@@ -317,6 +320,202 @@ TdbResult TdbCursorSetChangeCallback(int cursorHdl, TdbCursorChangeFunc callback
       c.OnChange = nullptr;
     else
       c.OnChange = [cursorHdl, callback, data](std::int32_t d, std::int32_t m) { callback(cursorHdl, d, m, data); };
+    return 0;
+  });
+}
+
+// ---- Duplicates, filter modes, marks, ranges ---------------------------------------------
+
+TdbResult TdbCursorAppendDuplicate(int cursorHdl) {
+  return OnCursor(cursorHdl, kApiCouldNotWriteRecord, [](TTdbCursor& c) -> TdbResult {
+    if (!c.Accessor().OnRecord()) return kRecordMissing;
+    c.AppendDuplicate();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetUserFilter(int cursorHdl, const std::u16string& condition, int mode) {
+  if (mode == 1 || mode == 15) return TdbCursorSetFilter(cursorHdl, condition, mode == 15);
+  if (mode != TTdbCursor::mkReplace && mode != TTdbCursor::mkIntersect && mode != TTdbCursor::mkAdd)
+    return Find(cursorHdl) == nullptr ? kApiInvalidTableHandle : kNotInThisContext;
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    c.MarkMatching(condition, static_cast<TTdbCursor::TMarkMode>(mode));
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetWordFilter(int cursorHdl, const std::u16string& words) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    c.SetWordFilter(words);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetMarksFilter(int cursorHdl, bool on) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    c.SetMarksFilter(on);
+    return 0;
+  });
+}
+
+namespace {
+
+// A mark operation on a record number that must name a record of the relation.
+template <typename Op>
+TdbResult OnMarkedRecord(int cursorHdl, std::int32_t recNo, Op&& op) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    const std::int32_t r = recNo != 0 ? recNo : c.Accessor().RecordNo();
+    if (r < 1 || r > c.Relation().GetRecordCount()) return kRecordMissing;
+    op(c, r);
+    return 0;
+  });
+}
+
+}  // namespace
+
+TdbResult TdbCursorAddMark(int cursorHdl, std::int32_t recNo) {
+  if (recNo == 0) return kRecordMissing;
+  return OnMarkedRecord(cursorHdl, recNo, [](TTdbCursor& c, std::int32_t r) { c.Mark(r); });
+}
+
+TdbResult TdbCursorRemoveMark(int cursorHdl, std::int32_t recNo) {
+  if (recNo == 0) return kRecordMissing;
+  return OnMarkedRecord(cursorHdl, recNo, [](TTdbCursor& c, std::int32_t r) { c.Unmark(r); });
+}
+
+TdbResult TdbCursorMark(int cursorHdl) {
+  return OnMarkedRecord(cursorHdl, 0, [](TTdbCursor& c, std::int32_t r) { c.Mark(r); });
+}
+
+TdbResult TdbCursorUnmark(int cursorHdl) {
+  return OnMarkedRecord(cursorHdl, 0, [](TTdbCursor& c, std::int32_t r) { c.Unmark(r); });
+}
+
+TdbResult TdbCursorToggleMark(int cursorHdl) {
+  return OnMarkedRecord(cursorHdl, 0, [](TTdbCursor& c, std::int32_t r) { c.ToggleMark(r); });
+}
+
+TdbResult TdbCursorIsMarked(int cursorHdl, bool& marked) {
+  marked = false;
+  return OnMarkedRecord(cursorHdl, 0, [&](TTdbCursor& c, std::int32_t r) { marked = c.IsMarked(r); });
+}
+
+TdbResult TdbCursorClearMarks(int cursorHdl) {
+  return OnCursor(cursorHdl, kApiEngineError, [](TTdbCursor& c) -> TdbResult {
+    c.ClearMarks();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorGotoMark(int cursorHdl, std::int32_t n) {
+  return OnCursor(cursorHdl, kReadError, [&](TTdbCursor& c) -> TdbResult {
+    return n >= 0 && c.GotoMark(static_cast<std::size_t>(n)) ? 0 : kRecordMissing;
+  });
+}
+
+TdbResult TdbCursorSortMarks(int cursorHdl) {
+  return OnCursor(cursorHdl, kApiEngineError, [](TTdbCursor& c) -> TdbResult {
+    c.SortMarks();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorGetMarks(int cursorHdl, std::vector<std::int32_t>& marks) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    marks = c.Marks();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorDeleteMarkedRecords(int cursorHdl, std::int32_t& deleted) {
+  deleted = 0;
+  return OnCursor(cursorHdl, kCannotDeleteRecord, [&](TTdbCursor& c) -> TdbResult {
+    const std::size_t before = c.Marks().size();
+    try {
+      deleted = c.DeleteMarkedRecords();
+    } catch (...) {
+      // The records deleted before the failure are gone from the marks.
+      deleted = static_cast<std::int32_t>(before - c.Marks().size());
+      throw;
+    }
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetUserRange(int cursorHdl, const std::uint8_t* lower, std::size_t lowerSize, int lowerLevels,
+                                const std::uint8_t* upper, std::size_t upperSize, int upperLevels) {
+  return OnCursor(cursorHdl, kNotInThisContext, [&](TTdbCursor& c) -> TdbResult {
+    if (lowerLevels < 0 || upperLevels < 0) return kNotInThisContext;
+    if (lowerLevels > 0 && RequireSize(c, lowerSize) != 0) return kBufferTooSmall;
+    if (upperLevels > 0 && RequireSize(c, upperSize) != 0) return kBufferTooSmall;
+    c.SetUserRange(lower, static_cast<std::size_t>(lowerLevels), upper, static_cast<std::size_t>(upperLevels));
+    return 0;
+  });
+}
+
+TdbResult TdbCursorClearUserRange(int cursorHdl) {
+  return OnCursor(cursorHdl, kApiEngineError, [](TTdbCursor& c) -> TdbResult {
+    c.ClearUserRange();
+    return 0;
+  });
+}
+
+// ---- Memo and blob transfer ----------------------------------------------------------
+
+TdbResult TdbCursorInitGetBlob(int cursorHdl, int fieldNo, std::int64_t& size) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (c.BlobTransfer() != TTdbCursor::btNone) return kTransferActive;
+    size = c.InitGetBlob(fieldNo);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorPerformGetBlob(int cursorHdl, std::int64_t offset, std::uint8_t* buffer, std::size_t count,
+                                  std::size_t& read) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (c.BlobTransfer() != TTdbCursor::btGet) return kNoTransfer;
+    read = c.PerformGetBlob(offset, buffer, count);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorDoneGetBlob(int cursorHdl) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (c.BlobTransfer() != TTdbCursor::btGet) return kNoTransfer;
+    c.DoneBlobTransfer();
+    return 0;
+  });
+}
+
+TdbResult TdbCursorInitSetBlob(int cursorHdl, int fieldNo) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (c.BlobTransfer() != TTdbCursor::btNone) return kTransferActive;
+    if (c.Accessor().EditState() == esBrowse) return kNotInEditMode;
+    c.InitSetBlob(fieldNo);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetBlob(int cursorHdl, const std::uint8_t* data, std::size_t size) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (c.BlobTransfer() != TTdbCursor::btSet) return kNoTransfer;
+    c.SetBlob(data, size);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorSetBlobChunk(int cursorHdl, const std::uint8_t* data, std::size_t size) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (c.BlobTransfer() != TTdbCursor::btSet) return kNoTransfer;
+    c.SetBlobChunk(data, size);
+    return 0;
+  });
+}
+
+TdbResult TdbCursorDoneSetBlob(int cursorHdl) {
+  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
+    if (c.BlobTransfer() != TTdbCursor::btSet) return kNoTransfer;
+    c.DoneSetBlob();
     return 0;
   });
 }
