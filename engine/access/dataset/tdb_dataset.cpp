@@ -167,6 +167,37 @@ void TTdbDataSet::ReadCursorRecord(TRecordBuffer& buffer) {
   FCodec.Decode(FRecord.data(), buffer);
   buffer.Bookmark = recNo;
   CursorAt(recNo);
+  ReadMemos(buffer);
+}
+
+// The text of each memo column of the record under the cursor.
+void TTdbDataSet::ReadMemos(TRecordBuffer& buffer) {
+  for (std::size_t column : FCodec.MemoColumns()) {
+    if (!FCodec.MemoPresent(FRecord.data(), column)) continue;
+    const int fieldNo = static_cast<int>(column) + 1;
+    std::int64_t size = 0;
+    Check(TdbCursorInitGetBlob(FCursor, fieldNo, size), dataset_context::kReadingMemo);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::size_t read = 0;
+    const TdbResult rc = TdbCursorPerformGetBlob(FCursor, 0, reinterpret_cast<std::uint8_t*>(text.data()), text.size(), read);
+    TdbCursorDoneGetBlob(FCursor);
+    Check(rc, dataset_context::kReadingMemo);
+    text.resize(read);
+    buffer.Values[column] = std::move(text);
+  }
+}
+
+// The memo cells into the record being written (before Post).
+void TTdbDataSet::WriteMemos(const TRecordBuffer& buffer) {
+  for (std::size_t column : FCodec.MemoColumns()) {
+    const auto* text = std::get_if<std::string>(&buffer.Values[column]);
+    const int fieldNo = static_cast<int>(column) + 1;
+    Check(TdbCursorInitSetBlob(FCursor, fieldNo), dataset_context::kWritingBlob);
+    const TdbResult rc = TdbCursorSetBlob(FCursor, reinterpret_cast<const std::uint8_t*>(text ? text->data() : ""),
+                                          text ? text->size() : 0);
+    const TdbResult done = TdbCursorDoneSetBlob(FCursor);
+    Check(rc < 0 ? rc : done, dataset_context::kWritingBlob);
+  }
 }
 
 TGetResult TTdbDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
@@ -235,6 +266,7 @@ void TTdbDataSet::InternalPost(TRecordBuffer& buffer, bool inserting) {
   CheckNamed(TdbCursorGetWork(FCursor, FRecord.data(), FRecord.size()), context);
   FCodec.Encode(buffer, FRecord.data());
   CheckNamed(TdbCursorSetWork(FCursor, FRecord.data(), FRecord.size()), context);
+  WriteMemos(buffer);
   std::int32_t recNo = 0;
   CheckNamed(TdbCursorPost(FCursor, recNo), context);
   CursorAt(recNo);

@@ -110,6 +110,8 @@ class TTdbDataSet : public TDataSet {
   void RefreshIfChanged();
   static void RecordMoved(int cursorHdl, std::int32_t deleted, std::int32_t moved, void* data);
   void ReadCursorRecord(TRecordBuffer& buffer);
+  void ReadMemos(TRecordBuffer& buffer);
+  void WriteMemos(const TRecordBuffer& buffer);
 
   std::string FDatabaseName;
   std::string FFilter;

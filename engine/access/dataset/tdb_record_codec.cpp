@@ -12,11 +12,10 @@ namespace {
 
 constexpr int kTableLevel = 6;
 
-// Columns whose bytes refer to other files (memo, blob) or hold a relation: the dataset
-// shows them as null and writes back the bytes it read.
+// Columns whose bytes refer to other files (wide memo, blob) or hold a relation: the
+// dataset shows them as null and writes back the bytes it read.
 bool PassedThrough(int code) {
-  return code == ctMemo || code == ctWideMemo || code == ctBlob || code == ctRelation ||
-         code == ctBoundedBinary;
+  return code == ctWideMemo || code == ctBlob || code == ctRelation || code == ctBoundedBinary;
 }
 
 }  // namespace
@@ -42,17 +41,24 @@ TTdbRecordCodec::TTdbRecordCodec(const std::vector<TdbColumnInfo>& columns, std:
   for (const TdbColumnInfo& c : columns) {
     const TTdbDataType* type = ColumnTypeOf(c);
     TCellKind kind = ckText;
-    if (PassedThrough(c.TypeCode)) kind = ckPassedThrough;
+    if (c.TypeCode == ctMemo) kind = ckMemo;
+    else if (PassedThrough(c.TypeCode)) kind = ckPassedThrough;
     else if (type->GetSuperType() == TTdbSuperType::Integer) kind = ckInteger;
     else if (type->GetSuperType() == TTdbSuperType::Float) kind = ckFloat;
     else if (type->GetSuperType() == TTdbSuperType::Date) kind = ckDate;
     else if (type->GetSuperType() == TTdbSuperType::String) kind = ckString;
+    if (kind == ckMemo) FMemoColumns.push_back(FColumns.size());
     FColumns.push_back({type, kind, c.Position});
   }
 }
 
+bool TTdbRecordCodec::MemoPresent(const std::uint8_t* record, std::size_t index) const {
+  const TColumn& c = FColumns[index];
+  return !c.Type->IsNull(record + c.Position);
+}
+
 TCellValue TTdbRecordCodec::DecodeCell(const TColumn& c, const std::uint8_t* field) const {
-  if (c.Kind == ckPassedThrough || c.Type->IsNull(field)) return std::monostate{};
+  if (c.Kind == ckPassedThrough || c.Kind == ckMemo || c.Type->IsNull(field)) return std::monostate{};
   switch (c.Kind) {
     case ckInteger: return c.Type->GetInteger(field);
     case ckFloat: return c.Type->GetDouble(field);
@@ -63,10 +69,12 @@ TCellValue TTdbRecordCodec::DecodeCell(const TColumn& c, const std::uint8_t* fie
 }
 
 void TTdbRecordCodec::EncodeCell(const TColumn& c, const TCellValue& cell, std::uint8_t* field) const {
+  if (c.Kind == ckMemo) return;
   if (c.Kind == ckPassedThrough) {
+    // Wide memos and blobs have no cell form here; a value would be lost silently.
     if (!std::holds_alternative<std::monostate>(cell))
       throw EDatabaseError(FormatMessage("%s: %s", {Arg(dataset_context::kWritingBlob),
-                                                    Arg(ETdbEngine::FormatEngineMessage(187, {Arg("memo and blob values through datasets")}))}));
+                                                    Arg(ETdbEngine::FormatEngineMessage(187, {Arg("wide memo and blob values in record buffers")}))}));
     return;
   }
   if (std::holds_alternative<std::monostate>(cell)) {

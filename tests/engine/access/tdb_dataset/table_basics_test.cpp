@@ -46,6 +46,32 @@ TEST(TdbTable, TheActiveRecordFollowsWhenAnotherDatasetsDeleteMovesIt) {
   EXPECT_EQ(Column(*b, "Wert"), (Ints{30, 41, 20, 50}));
 }
 
+TEST(TdbTable, MemoTextsAreReadAndWrittenWithTheirRecords) {
+  TdbFixture fx;
+  auto kopf = fx.Table("Kopf");
+  const std::string text(3000, 'x');
+  kopf->AppendRecord({Unassigned, std::int64_t{1}, std::string("Eins"), std::string("Zeile 1\r\nZeile \xE4")});
+  kopf->AppendRecord({Unassigned, std::int64_t{2}, std::string("Zwei"), text});
+  kopf->AppendRecord({Unassigned, std::int64_t{3}, std::string("Drei")});
+  auto reader = fx.Table("Kopf");
+  EXPECT_EQ(reader->FieldByName("Notiz")->AsString(), "Zeile 1\r\nZeile \xE4");
+  reader->Next();
+  EXPECT_EQ(reader->FieldByName("Notiz")->AsString(), text);
+  reader->Edit();
+  reader->FieldByName("Notiz")->Clear();
+  reader->Post();
+  reader->Next();
+  EXPECT_TRUE(reader->FieldByName("Notiz")->IsNull());
+  reader->Edit();
+  reader->FieldByName("Notiz")->SetAsString("neu");
+  reader->Post();
+  EXPECT_EQ(Column(*kopf, "KNr"), (Ints{1, 2, 3}));
+  kopf->Last();
+  EXPECT_EQ(kopf->FieldByName("Notiz")->AsString(), "neu");
+  kopf->Prior();
+  EXPECT_TRUE(kopf->FieldByName("Notiz")->IsNull());
+}
+
 TEST(TdbTable, IndexSwitchingKeepsTheActiveRecord) {
   TdbFixture fx;
   fx.Fill();
