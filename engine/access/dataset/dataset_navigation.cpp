@@ -167,27 +167,15 @@ bool TDataSet::CellMatches(const TField& field, const TCellValue& cell, const TF
     }
     case ftFloat: {
       double want = 0;
-      if (auto* d = std::get_if<double>(&value)) want = *d;
-      else if (auto* i = std::get_if<std::int64_t>(&value)) want = static_cast<double>(*i);
-      else if (!TextToFloat(std::get<std::string>(value), want)) return false;
-      return std::get<double>(cell) == want;
+      return ValueToFloat(value, want) && std::get<double>(cell) == want;
     }
     case ftDate: {
       TTdbDate d;
-      if (auto* s = std::get_if<std::string>(&value))
-        return ParseDate(*s, d) && std::get<std::int64_t>(cell) == PackDate(d);
-      return std::get<std::int64_t>(cell) == std::get<std::int64_t>(value);
+      return ValueToDate(value, d) && std::get<std::int64_t>(cell) == PackDate(d);
     }
     default: {
       std::int64_t want = 0;
-      if (auto* i = std::get_if<std::int64_t>(&value)) want = *i;
-      else if (auto* d = std::get_if<double>(&value)) {
-        if (*d != static_cast<double>(static_cast<std::int64_t>(*d))) return false;
-        want = static_cast<std::int64_t>(*d);
-      } else if (!TextToInt(std::get<std::string>(value), want)) {
-        return false;
-      }
-      return std::get<std::int64_t>(cell) == want;
+      return ValueToInteger(value, want) && std::get<std::int64_t>(cell) == want;
     }
   }
 }

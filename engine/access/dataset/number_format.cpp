@@ -206,4 +206,27 @@ bool TextToInt(const std::string& text, std::int64_t& value) {
   return true;
 }
 
+bool ValueToInteger(const TFieldValue& value, std::int64_t& out) {
+  if (auto* i = std::get_if<std::int64_t>(&value)) return out = *i, true;
+  if (auto* d = std::get_if<double>(&value)) {
+    if (*d != static_cast<double>(static_cast<std::int64_t>(*d))) return false;
+    return out = static_cast<std::int64_t>(*d), true;
+  }
+  if (auto* s = std::get_if<std::string>(&value)) return TextToInt(*s, out);
+  return false;
+}
+
+bool ValueToFloat(const TFieldValue& value, double& out) {
+  if (auto* d = std::get_if<double>(&value)) return out = *d, true;
+  if (auto* i = std::get_if<std::int64_t>(&value)) return out = static_cast<double>(*i), true;
+  if (auto* s = std::get_if<std::string>(&value)) return TextToFloat(*s, out);
+  return false;
+}
+
+bool ValueToDate(const TFieldValue& value, TTdbDate& out) {
+  if (auto* i = std::get_if<std::int64_t>(&value)) return out = UnpackDate(static_cast<std::int32_t>(*i)), true;
+  if (auto* s = std::get_if<std::string>(&value)) return ParseDate(*s, out);
+  return false;
+}
+
 }  // namespace tdb

@@ -310,9 +310,7 @@ bool TTdbDataSet::Literal(TFieldType type, const TFieldValue& value, std::string
       return true;
     case ftFloat: {
       double d = 0;
-      if (auto* f = std::get_if<double>(&value)) d = *f;
-      else if (auto* i = std::get_if<std::int64_t>(&value)) d = static_cast<double>(*i);
-      else if (!TextToFloat(std::get<std::string>(value), d)) return false;
+      if (!ValueToFloat(value, d)) return false;
       char text[40];
       std::snprintf(text, sizeof text, "%.17g", d);
       out = text;
@@ -320,25 +318,13 @@ bool TTdbDataSet::Literal(TFieldType type, const TFieldValue& value, std::string
     }
     case ftDate: {
       TTdbDate date;
-      if (auto* s = std::get_if<std::string>(&value)) {
-        if (!ParseDate(*s, date)) return false;
-      } else if (auto* i = std::get_if<std::int64_t>(&value)) {
-        date = UnpackDate(static_cast<std::int32_t>(*i));
-      } else {
-        return false;
-      }
+      if (!ValueToDate(value, date)) return false;
       out = Quoted(FormatDate(date));
       return true;
     }
     default: {
       std::int64_t n = 0;
-      if (auto* i = std::get_if<std::int64_t>(&value)) n = *i;
-      else if (auto* d = std::get_if<double>(&value)) {
-        if (*d != static_cast<double>(static_cast<std::int64_t>(*d))) return false;
-        n = static_cast<std::int64_t>(*d);
-      } else if (!TextToInt(std::get<std::string>(value), n)) {
-        return false;
-      }
+      if (!ValueToInteger(value, n)) return false;
       out = std::to_string(n);
       return true;
     }
