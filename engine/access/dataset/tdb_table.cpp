@@ -306,14 +306,19 @@ void TTdbTable::InternalInitRecord(TRecordBuffer& buffer) {
 void TTdbTable::EmptyTable() {
   const bool wasActive = Active();
   if (!wasActive) Open();
-  CheckBrowseMode();
-  const std::string context = FormatMessage(dataset_context::kEmptyingTable, {Arg(FTableName)});
-  if (!CanModify()) RaiseApi(context, kTableReadOnly);
-  CursorAt(0);
-  Check(TdbRelationEmpty(FRelation), context);
-  bool rebuilt = false;
-  Check(TdbCursorRefresh(FCursor, false, rebuilt), context);
-  PositionAfterLink(0);
+  try {
+    CheckBrowseMode();
+    const std::string context = FormatMessage(dataset_context::kEmptyingTable, {Arg(FTableName)});
+    if (!CanModify()) RaiseApi(context, kTableReadOnly);
+    CursorAt(0);
+    Check(TdbRelationEmpty(FRelation), context);
+    bool rebuilt = false;
+    Check(TdbCursorRefresh(FCursor, false, rebuilt), context);
+    PositionAfterLink(0);
+  } catch (...) {
+    if (!wasActive) Close();  // closed again as it was, also on failure
+    throw;
+  }
   if (!wasActive) Close();
 }
 

@@ -108,6 +108,17 @@ TEST(TdbTable, EmptyTableRestartsTheAutoIncrementAtOne) {
   pos->AppendRecord({Unassigned, std::int64_t{1}, std::int64_t{5}});
   EXPECT_EQ(pos->FieldByName("Nr")->AsInteger(), 1);
   EXPECT_EQ(pos->RecordCount(), 1);
+
+  auto readOnly = fx.Table("Pos", false);
+  readOnly->ReadOnly = true;
+  try {
+    readOnly->EmptyTable();
+    FAIL() << "a read-only table was emptied";
+  } catch (const EOrvaneError& e) {
+    EXPECT_STREQ(e.what(), "Emptying table Pos: The database table is read-only");
+  }
+  EXPECT_FALSE(readOnly->Active());
+  EXPECT_EQ(pos->RecordCount(), 1);
 }
 
 TEST(TdbTable, CancelAfterInsertReturnsToThePreviousRecord) {
