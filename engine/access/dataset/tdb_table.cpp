@@ -161,8 +161,11 @@ std::string TTdbTable::DetailFieldNames() const {
 
 std::string TTdbTable::LinkText() const {
   const TTdbTable& master = *EngineMaster();
-  return "$" + LinkTableName(FTableName) + "[" + LinkFieldList(DetailFieldNames()) + "]=$" +
-         LinkTableName(master.TableName()) + "[" + LinkFieldList(FMasterLink.FieldNames) + "]";
+  std::string text = "$";
+  text.append(LinkTableName(FTableName)).append("[").append(LinkFieldList(DetailFieldNames()));
+  text.append("]=$").append(LinkTableName(master.TableName())).append("[");
+  text.append(LinkFieldList(FMasterLink.FieldNames)).append("]");
+  return text;
 }
 
 // The engine reads the master's record under its cursor.
