@@ -114,10 +114,10 @@ void TTdbTable::CloseCursor() {
 void TTdbTable::ApplyIndex(bool opening) {
   CursorAt(0);
   if (!FIndexFieldNames.empty()) {
-    std::string spec = FIndexFieldNames;
-    for (char& c : spec)
+    std::string order = FIndexFieldNames;
+    for (char& c : order)
       if (c == ';') c = ',';
-    Check(TdbCursorSetSortOrder(FCursor, AnsiToWide(spec)), dataset_context::kSettingIndexFieldNames);
+    Check(TdbCursorSetSortOrder(FCursor, AnsiToWide(order)), dataset_context::kSettingIndexFieldNames);
     return;
   }
   if (FIndexName.empty() && opening) return;  // record order already
