@@ -136,7 +136,7 @@ std::string FormatFloatMask(const std::string& mask, double value) {
          fracPart.back() == '0')
     fracPart.pop_back();
   if (intPart == "0" && intZeros == 0) intPart.clear();
-  while (intPart.size() < static_cast<std::size_t>(intZeros)) intPart.insert(0, "0");
+  while (intPart.size() < static_cast<std::size_t>(intZeros)) intPart.insert(intPart.begin(), '0');
   if (thousands) {
     std::string grouped;
     int n = static_cast<int>(intPart.size());

@@ -96,8 +96,14 @@ void TTdbRecordCodec::EncodeCell(const TColumn& c, const TCellValue& cell, std::
 }
 
 void TTdbRecordCodec::Decode(const std::uint8_t* record, TRecordBuffer& buffer) const {
-  for (std::size_t i = 0; i < FColumns.size(); ++i)
-    buffer.Values[i] = DecodeCell(FColumns[i], record + FColumns[i].Position);
+  for (std::size_t i = 0; i < FColumns.size(); ++i) {
+    const TColumn& c = FColumns[i];
+    const std::uint8_t* field = record + c.Position;
+    // An integer cell of a reused buffer takes the next record's integer in place.
+    auto* integer = std::get_if<std::int64_t>(&buffer.Values[i]);
+    if (integer != nullptr && c.Kind == ckInteger && !c.Type->IsNull(field)) *integer = c.Type->GetInteger(field);
+    else buffer.Values[i] = DecodeCell(c, field);
+  }
 }
 
 void TTdbRecordCodec::Encode(const TRecordBuffer& buffer, std::uint8_t* record) const {
