@@ -182,6 +182,10 @@ class TDataSet {
   // BeforeScroll, OnDataChange(nil), AfterScroll.
   void PositionAfterLink(TBookmark keep);
 
+  // The record `moved` took the number `deleted` (the engine fills the hole a deleted
+  // record leaves with the last record): the buffers that held `moved` follow it.
+  void BookmarkMoved(TBookmark deleted, TBookmark moved);
+
   // For the destructor of a concrete dataset: closes without running the dataset's
   // events (their owners may be gone); data sources still hear the state change.
   void CloseForDestroy();
@@ -237,6 +241,7 @@ class TDataSet {
   bool FDefaultFields = false;
   int FSlotCount = 0;
   TRecordBuffer FActive;      // the active record
+  TRecordBuffer FScratch;     // fetch buffer of the moves, swapped with FActive
   bool FHasRecord = false;    // FActive holds a record (false: empty dataset)
   TRecordBuffer FBeforeInsert;  // active record before Insert, for Cancel
   bool FHadRecordBeforeInsert = false;

@@ -43,12 +43,11 @@ int TDataSet::MoveBy(int distance) {
     UpdateCursorPos();
     TGetMode mode = distance > 0 ? gmNext : gmPrior;
     while (distance != 0) {
-      TRecordBuffer b;
-      if (Fetch(b, mode) != grOK) {
+      if (Fetch(FScratch, mode) != grOK) {
         (mode == gmNext ? FEof : FBof) = true;
         break;
       }
-      FActive = std::move(b);
+      std::swap(FActive, FScratch);  // the old active buffer is reused for the next fetch
       distance += distance > 0 ? -1 : 1;
       ++moved;
     }
@@ -168,27 +167,15 @@ bool TDataSet::CellMatches(const TField& field, const TCellValue& cell, const TF
     }
     case ftFloat: {
       double want = 0;
-      if (auto* d = std::get_if<double>(&value)) want = *d;
-      else if (auto* i = std::get_if<std::int64_t>(&value)) want = static_cast<double>(*i);
-      else if (!TextToFloat(std::get<std::string>(value), want)) return false;
-      return std::get<double>(cell) == want;
+      return ValueToFloat(value, want) && std::get<double>(cell) == want;
     }
     case ftDate: {
       TTdbDate d;
-      if (auto* s = std::get_if<std::string>(&value))
-        return ParseDate(*s, d) && std::get<std::int64_t>(cell) == PackDate(d);
-      return std::get<std::int64_t>(cell) == std::get<std::int64_t>(value);
+      return ValueToDate(value, d) && std::get<std::int64_t>(cell) == PackDate(d);
     }
     default: {
       std::int64_t want = 0;
-      if (auto* i = std::get_if<std::int64_t>(&value)) want = *i;
-      else if (auto* d = std::get_if<double>(&value)) {
-        if (*d != static_cast<double>(static_cast<std::int64_t>(*d))) return false;
-        want = static_cast<std::int64_t>(*d);
-      } else if (!TextToInt(std::get<std::string>(value), want)) {
-        return false;
-      }
-      return std::get<std::int64_t>(cell) == want;
+      return ValueToInteger(value, want) && std::get<std::int64_t>(cell) == want;
     }
   }
 }
@@ -260,6 +247,11 @@ void TDataSet::MasterDisabled() {
   RemoveMasterLink();
   FFilteredCount = -1;
   PositionAfterLink(0);
+}
+
+void TDataSet::BookmarkMoved(TBookmark deleted, TBookmark moved) {
+  for (TRecordBuffer* b : {&FActive, &FBeforeInsert})
+    if (b->Bookmark == moved) b->Bookmark = deleted;
 }
 
 // After the link was executed: the same record when it is still visible, else the first.

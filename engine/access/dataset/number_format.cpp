@@ -136,7 +136,7 @@ std::string FormatFloatMask(const std::string& mask, double value) {
          fracPart.back() == '0')
     fracPart.pop_back();
   if (intPart == "0" && intZeros == 0) intPart.clear();
-  while (intPart.size() < static_cast<std::size_t>(intZeros)) intPart.insert(0, "0");
+  while (intPart.size() < static_cast<std::size_t>(intZeros)) intPart.insert(intPart.begin(), '0');
   if (thousands) {
     std::string grouped;
     int n = static_cast<int>(intPart.size());
@@ -204,6 +204,29 @@ bool TextToInt(const std::string& text, std::int64_t& value) {
   if (end == t.c_str() || *end != '\0' || errno == ERANGE) return false;
   value = v;
   return true;
+}
+
+bool ValueToInteger(const TFieldValue& value, std::int64_t& out) {
+  if (auto* i = std::get_if<std::int64_t>(&value)) return out = *i, true;
+  if (auto* d = std::get_if<double>(&value)) {
+    if (*d != static_cast<double>(static_cast<std::int64_t>(*d))) return false;
+    return out = static_cast<std::int64_t>(*d), true;
+  }
+  if (auto* s = std::get_if<std::string>(&value)) return TextToInt(*s, out);
+  return false;
+}
+
+bool ValueToFloat(const TFieldValue& value, double& out) {
+  if (auto* d = std::get_if<double>(&value)) return out = *d, true;
+  if (auto* i = std::get_if<std::int64_t>(&value)) return out = static_cast<double>(*i), true;
+  if (auto* s = std::get_if<std::string>(&value)) return TextToFloat(*s, out);
+  return false;
+}
+
+bool ValueToDate(const TFieldValue& value, TTdbDate& out) {
+  if (auto* i = std::get_if<std::int64_t>(&value)) return out = UnpackDate(static_cast<std::int32_t>(*i)), true;
+  if (auto* s = std::get_if<std::string>(&value)) return ParseDate(*s, out);
+  return false;
 }
 
 }  // namespace tdb

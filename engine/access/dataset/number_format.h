@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/access/dataset/dataset_types.h"
+#include "engine/storage/types/date_time.h"
+
 namespace tdb {
 
 struct TFormatSettings {
@@ -29,5 +32,12 @@ std::string FormatFloatMask(const std::string& mask, double value);
 // settings is the only one accepted. False for anything else.
 bool TextToFloat(const std::string& text, double& value);
 bool TextToInt(const std::string& text, std::int64_t& value);
+
+// A value-list entry as a number or a date: integers, floats and texts in the forms
+// above (a date as its packed integer or its text). False for null and unassigned, a
+// float with a fraction where an integer is asked, and texts that do not read.
+bool ValueToInteger(const TFieldValue& value, std::int64_t& out);
+bool ValueToFloat(const TFieldValue& value, double& out);
+bool ValueToDate(const TFieldValue& value, TTdbDate& out);
 
 }  // namespace tdb

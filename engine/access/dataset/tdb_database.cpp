@@ -135,13 +135,17 @@ void TTdbDatabase::ApplySessionSettings() {
     RaiseApiError(FormatMessage(dataset_context::kConnectingToDatabase, {Arg(FDatabaseName)}), rc);
 }
 
-void TTdbDatabase::RaiseApiError(const std::string& context, int apiCode) const {
+TTdbLastError TTdbDatabase::LastError() const {
   TTdbLastError last;
   std::int16_t code = 0;
   std::string message;
   if (FSession != 0 && TdbGetLastError(FSession, code, message) == 0 && code != 0)
     last.Record(ETdbEngine(code, message, true));
-  RaiseDatasetError(last, context, static_cast<std::int16_t>(apiCode));
+  return last;
+}
+
+void TTdbDatabase::RaiseApiError(const std::string& context, int apiCode) const {
+  RaiseDatasetError(LastError(), context, static_cast<std::int16_t>(apiCode));
 }
 
 void TTdbDatabase::Connect() {
@@ -161,11 +165,8 @@ void TTdbDatabase::Connect() {
                         (FSharedReadOnly ? kTdbOpenSharedReadOnly : 0);
   std::uint32_t opened = flags;
   auto fail = [&](const char* contextTemplate, TdbResult rc) {
-    std::string context = FormatMessage(contextTemplate, {Arg(FLocation)});
-    TTdbLastError last;
-    std::int16_t code = 0;
-    std::string message;
-    if (TdbGetLastError(FSession, code, message) == 0 && code != 0) last.Record(ETdbEngine(code, message, true));
+    const std::string context = FormatMessage(contextTemplate, {Arg(FLocation)});
+    const TTdbLastError last = LastError();
     TdbSessionDelete(FSession);
     FSession = 0;
     RaiseDatasetError(last, context, rc);

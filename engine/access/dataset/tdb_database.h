@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/access/errors/last_error.h"
+
 namespace tdb {
 
 class TTdbDataSet;
@@ -107,6 +109,9 @@ class TTdbDatabase {
   // Whether a dataset created this database for itself.
   bool IsAutomatic() const { return FAutomatic; }
 
+  // The session's last engine error (empty when disconnected or when there is none).
+  // Read it right after the failed call: the next handle call clears it.
+  TTdbLastError LastError() const;
   // For the dataset layer: raises the exception for a failed handle call of this
   // session (context, API code and the session's last engine error).
   [[noreturn]] void RaiseApiError(const std::string& context, int apiCode) const;

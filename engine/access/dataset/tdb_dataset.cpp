@@ -69,6 +69,14 @@ void TTdbDataSet::Check(int apiCode, const std::string& context) const {
   if (apiCode < 0) RaiseApi(context, apiCode);
 }
 
+void TTdbDataSet::Check(int apiCode, const char* context) const {
+  if (apiCode < 0) RaiseApi(context, apiCode);
+}
+
+void TTdbDataSet::CheckNamed(int apiCode, const char* contextTemplate) const {
+  if (apiCode < 0) RaiseApi(Context(contextTemplate), apiCode);
+}
+
 // Opening and closing.
 
 void TTdbDataSet::InternalOpen() {
@@ -85,6 +93,7 @@ void TTdbDataSet::InternalOpen() {
     defs.clear();
     for (const TTdbFieldDef& d : FFieldDefsTdb) defs.push_back(FrameworkFieldDef(d));
     FCursorCanModify = true;
+    Check(TdbCursorSetChangeCallback(FCursor, &TTdbDataSet::RecordMoved, this), dataset_context::kRetrievingTableInfo);
     PrepareCursor();
     ApplyEngineFilter();
     Check(TdbCursorFirst(FCursor), dataset_context::kFetchingRecord);
@@ -96,6 +105,7 @@ void TTdbDataSet::InternalOpen() {
 }
 
 void TTdbDataSet::InternalClose() {
+  CursorAt(0);
   if (FCursor != 0) TdbCursorClose(FCursor);  // a cursor its session closed already is gone
   FCursor = 0;
   CloseCursor();
@@ -106,6 +116,7 @@ void TTdbDataSet::InternalClose() {
 // The engine filter: the filter text while Filtered, joined with the condition of a
 // link that is kept as a filter.
 void TTdbDataSet::ApplyEngineFilter() {
+  CursorAt(0);
   std::string condition = Filtered() && !FFilter.empty() ? FFilter : std::string();
   const std::string link = LinkCondition();
   if (!link.empty()) condition = condition.empty() ? link : "(" + link + ") and (" + condition + ")";
@@ -127,14 +138,25 @@ void TTdbDataSet::SetFilter(const std::string& condition) {
 
 void TTdbDataSet::InternalSetFiltered(bool) { ApplyEngineFilter(); }
 
+// Another dataset of the session deleted a record and the engine moved the last record
+// into its slot: the active record and the known cursor position follow.
+void TTdbDataSet::RecordMoved(int, std::int32_t deleted, std::int32_t moved, void* data) {
+  auto* ds = static_cast<TTdbDataSet*>(data);
+  if (ds->FCursorRecNo == deleted) ds->CursorAt(0);
+  if (ds->FCursorRecNo == moved) ds->CursorAt(deleted);
+  ds->BookmarkMoved(deleted, moved);
+}
+
 // Navigation.
 
 void TTdbDataSet::InternalFirst() {
+  CursorAt(0);
   Check(TdbCursorFirst(FCursor), dataset_context::kFetchingRecord);
   FOutOfTable = ootBOT;
 }
 
 void TTdbDataSet::InternalLast() {
+  CursorAt(0);
   Check(TdbCursorLast(FCursor), dataset_context::kFetchingRecord);
   FOutOfTable = ootEOT;
 }
@@ -144,10 +166,43 @@ void TTdbDataSet::ReadCursorRecord(TRecordBuffer& buffer) {
   Check(TdbCursorGetRecord(FCursor, FRecord.data(), FRecord.size(), recNo), dataset_context::kFetchingRecord);
   FCodec.Decode(FRecord.data(), buffer);
   buffer.Bookmark = recNo;
+  CursorAt(recNo);
+  ReadMemos(buffer);
+}
+
+// The text of each memo column of the record under the cursor.
+void TTdbDataSet::ReadMemos(TRecordBuffer& buffer) {
+  for (std::size_t column : FCodec.MemoColumns()) {
+    if (!FCodec.MemoPresent(FRecord.data(), column)) continue;
+    const int fieldNo = static_cast<int>(column) + 1;
+    std::int64_t size = 0;
+    Check(TdbCursorInitGetBlob(FCursor, fieldNo, size), dataset_context::kReadingMemo);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::size_t read = 0;
+    const TdbResult rc = TdbCursorPerformGetBlob(FCursor, 0, reinterpret_cast<std::uint8_t*>(text.data()), text.size(), read);
+    TdbCursorDoneGetBlob(FCursor);
+    Check(rc, dataset_context::kReadingMemo);
+    text.resize(read);
+    buffer.Values[column] = std::move(text);
+  }
+}
+
+// The memo cells into the record being written (before Post).
+void TTdbDataSet::WriteMemos(const TRecordBuffer& buffer) {
+  for (std::size_t column : FCodec.MemoColumns()) {
+    const auto* text = std::get_if<std::string>(&buffer.Values[column]);
+    const int fieldNo = static_cast<int>(column) + 1;
+    Check(TdbCursorInitSetBlob(FCursor, fieldNo), dataset_context::kWritingBlob);
+    const TdbResult rc = TdbCursorSetBlob(FCursor, reinterpret_cast<const std::uint8_t*>(text ? text->data() : ""),
+                                          text ? text->size() : 0);
+    const TdbResult done = TdbCursorDoneSetBlob(FCursor);
+    Check(rc < 0 ? rc : done, dataset_context::kWritingBlob);
+  }
 }
 
 TGetResult TTdbDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
   const std::int32_t step = mode == gmNext ? 1 : mode == gmPrior ? -1 : 0;
+  CursorAt(0);
   const TdbResult rc = TdbCursorMoveBy(FCursor, step);
   if (rc == kRecordMissing) {
     if (mode == gmCurrent) return grError;
@@ -161,15 +216,21 @@ TGetResult TTdbDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
 }
 
 void TTdbDataSet::InternalGotoBookmark(TBookmark bookmark) {
+  if (bookmark != 0 && bookmark == FCursorRecNo) return;
+  CursorAt(0);
   const TdbResult rc = TdbCursorSetRecordNo(FCursor, bookmark);
   // The active record is gone from the visible set: deleted, by this or another client.
   if (rc == kRecordMissing) RaiseError(framework_message::kRecordDeleted);
-  Check(rc, FormatMessage(dataset_context::kSettingToRecordNumber, {Arg(bookmark)}));
+  if (rc < 0) RaiseApi(FormatMessage(dataset_context::kSettingToRecordNumber, {Arg(bookmark)}), rc);
+  CursorAt(bookmark);
   FOutOfTable = ootNone;
 }
 
 bool TTdbDataSet::BookmarkValid(TBookmark bookmark) {
-  return bookmark > 0 && TdbCursorSetRecordNo(FCursor, bookmark) == 0;
+  CursorAt(0);
+  if (bookmark <= 0 || TdbCursorSetRecordNo(FCursor, bookmark) != 0) return false;
+  CursorAt(bookmark);
+  return true;
 }
 
 int TTdbDataSet::GetRecordCount() {
@@ -184,12 +245,13 @@ bool TTdbDataSet::GetCanModify() const { return FCursorCanModify && CursorCanMod
 // Editing.
 
 void TTdbDataSet::InternalInsert(bool) {
-  Check(TdbCursorAppend(FCursor), Context(dataset_context::kInsertingRecord));
+  CursorAt(0);
+  CheckNamed(TdbCursorAppend(FCursor), dataset_context::kInsertingRecord);
 }
 
 void TTdbDataSet::InternalInitRecord(TRecordBuffer& buffer) {
   TDataSet::InternalInitRecord(buffer);
-  Check(TdbCursorGetWork(FCursor, FRecord.data(), FRecord.size()), Context(dataset_context::kInsertingRecord));
+  CheckNamed(TdbCursorGetWork(FCursor, FRecord.data(), FRecord.size()), dataset_context::kInsertingRecord);
   FCodec.Decode(FRecord.data(), buffer);
   buffer.Bookmark = 0;
 }
@@ -199,28 +261,37 @@ void TTdbDataSet::InternalEdit() {
 }
 
 void TTdbDataSet::InternalPost(TRecordBuffer& buffer, bool inserting) {
-  const std::string context = Context(inserting ? dataset_context::kAppendingRecord : dataset_context::kWritingRecord);
-  Check(TdbCursorGetWork(FCursor, FRecord.data(), FRecord.size()), context);
+  const char* context = inserting ? dataset_context::kAppendingRecord : dataset_context::kWritingRecord;
+  CursorAt(0);
+  CheckNamed(TdbCursorGetWork(FCursor, FRecord.data(), FRecord.size()), context);
   FCodec.Encode(buffer, FRecord.data());
-  Check(TdbCursorSetWork(FCursor, FRecord.data(), FRecord.size()), context);
+  CheckNamed(TdbCursorSetWork(FCursor, FRecord.data(), FRecord.size()), context);
+  WriteMemos(buffer);
   std::int32_t recNo = 0;
-  Check(TdbCursorPost(FCursor, recNo), context);
+  CheckNamed(TdbCursorPost(FCursor, recNo), context);
+  CursorAt(recNo);
 }
 
 void TTdbDataSet::InternalCancel(bool inserting) {
+  CursorAt(0);
   const TdbResult rc = TdbCursorCancel(FCursor);
   if (rc == kNotInEditMode) return;  // nothing was started in the engine
   Check(rc, inserting ? "Cancelling Record" : dataset_context::kCancellingRecord);
 }
 
-void TTdbDataSet::InternalDelete() { Check(TdbCursorDelete(FCursor), dataset_context::kDeletingRecord); }
+void TTdbDataSet::InternalDelete() {
+  CursorAt(0);
+  Check(TdbCursorDelete(FCursor), dataset_context::kDeletingRecord);
+}
 
 void TTdbDataSet::InternalRefresh() {
+  CursorAt(0);
   bool rebuilt = false;
   Check(TdbCursorRefresh(FCursor, true, rebuilt), dataset_context::kFetchingRecords);
 }
 
 void TTdbDataSet::RefreshIfChanged() {
+  CursorAt(0);
   bool rebuilt = false;
   Check(TdbCursorRefresh(FCursor, false, rebuilt), dataset_context::kFetchingRecords);
   if (rebuilt) Refresh();
@@ -239,9 +310,7 @@ bool TTdbDataSet::Literal(TFieldType type, const TFieldValue& value, std::string
       return true;
     case ftFloat: {
       double d = 0;
-      if (auto* f = std::get_if<double>(&value)) d = *f;
-      else if (auto* i = std::get_if<std::int64_t>(&value)) d = static_cast<double>(*i);
-      else if (!TextToFloat(std::get<std::string>(value), d)) return false;
+      if (!ValueToFloat(value, d)) return false;
       char text[40];
       std::snprintf(text, sizeof text, "%.17g", d);
       out = text;
@@ -249,25 +318,13 @@ bool TTdbDataSet::Literal(TFieldType type, const TFieldValue& value, std::string
     }
     case ftDate: {
       TTdbDate date;
-      if (auto* s = std::get_if<std::string>(&value)) {
-        if (!ParseDate(*s, date)) return false;
-      } else if (auto* i = std::get_if<std::int64_t>(&value)) {
-        date = UnpackDate(static_cast<std::int32_t>(*i));
-      } else {
-        return false;
-      }
+      if (!ValueToDate(value, date)) return false;
       out = Quoted(FormatDate(date));
       return true;
     }
     default: {
       std::int64_t n = 0;
-      if (auto* i = std::get_if<std::int64_t>(&value)) n = *i;
-      else if (auto* d = std::get_if<double>(&value)) {
-        if (*d != static_cast<double>(static_cast<std::int64_t>(*d))) return false;
-        n = static_cast<std::int64_t>(*d);
-      } else if (!TextToInt(std::get<std::string>(value), n)) {
-        return false;
-      }
+      if (!ValueToInteger(value, n)) return false;
       out = std::to_string(n);
       return true;
     }
@@ -312,10 +369,11 @@ bool TTdbDataSet::InternalLocate(const std::vector<TField*>& fields, const std::
   // A value that cannot be written for its column matches no record.
   if (!Condition(fields, values, options, condition)) return false;
   bool hit = false;
-  Check(TdbCursorLocate(FCursor, AnsiToWide(condition), hit), Context(dataset_context::kLocatingInDataset));
+  CursorAt(0);
+  CheckNamed(TdbCursorLocate(FCursor, AnsiToWide(condition), hit), dataset_context::kLocatingInDataset);
   if (!hit) return false;
   std::int32_t recNo = 0, seqNo = 0;
-  Check(TdbCursorGetRecordNo(FCursor, recNo, seqNo), Context(dataset_context::kLocatingInDataset));
+  CheckNamed(TdbCursorGetRecordNo(FCursor, recNo, seqNo), dataset_context::kLocatingInDataset);
   found = recNo;
   return recNo > 0;
 }

@@ -58,8 +58,11 @@ class TTdbDataSet : public TDataSet {
   // The context texts of failures, filled with the dataset's name.
   std::string Context(const char* contextTemplate) const;
   [[noreturn]] void RaiseApi(const std::string& context, int apiCode) const;
-  // Runs a handle call and raises with `context` when it fails.
+  // Raise with `context` when a handle call failed. The context is made only then.
   void Check(int apiCode, const std::string& context) const;
+  void Check(int apiCode, const char* context) const;
+  // The same with a context template filled with the dataset's name.
+  void CheckNamed(int apiCode, const char* contextTemplate) const;
   // Applies the engine filter (when Filtered and the text is not empty) or clears it.
   void ApplyEngineFilter();
   // The search condition for field values (Locate and links over other datasets).
@@ -90,6 +93,9 @@ class TTdbDataSet : public TDataSet {
                       TLocateOptions options, TBookmark& found) override;
   void InternalSetFiltered(bool on) override;
 
+  // The record the cursor is known to stand on (0: unknown), so that putting it back on
+  // the active record before each move costs no handle call.
+  void CursorAt(std::int32_t recNo) { FCursorRecNo = recNo; }
   // Unregisters from the database (an automatic one frees itself with its last dataset).
   void ReleaseDatabase();
 
@@ -102,13 +108,17 @@ class TTdbDataSet : public TDataSet {
   friend class TTdbDatabase;
   // RefreshDataSets: re-synchronises when the cursor noticed changes by others.
   void RefreshIfChanged();
+  static void RecordMoved(int cursorHdl, std::int32_t deleted, std::int32_t moved, void* data);
   void ReadCursorRecord(TRecordBuffer& buffer);
+  void ReadMemos(TRecordBuffer& buffer);
+  void WriteMemos(const TRecordBuffer& buffer);
 
   std::string FDatabaseName;
   std::string FFilter;
   TTdbFieldDefs FFieldDefsTdb;
   TOutOfTableState FOutOfTable = ootBOT;
   bool FCursorCanModify = false;
+  std::int32_t FCursorRecNo = 0;
 };
 
 }  // namespace tdb

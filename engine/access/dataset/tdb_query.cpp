@@ -119,12 +119,7 @@ void TTdbQuery::PrepareStatement() {
   try {
     const TdbResult rc = TdbStatementSetText(FStatement, AnsiToWide(sql));
     if (rc == kSqlSyntaxError) {
-      // The last error first: the next handle call clears it.
-      std::int16_t code = 0;
-      std::string message;
-      TTdbLastError last;
-      if (TdbGetLastError(db.SessionHandle(), code, message) == 0 && code != 0)
-        last.Record(ETdbEngine(code, message, true));
+      const TTdbLastError last = db.LastError();  // before the next call clears it
       int row = 0, column = 0;
       TdbStatementGetErrorPosition(FStatement, row, column);
       RaiseSqlSyntaxError(last, sql, row, column);

@@ -12,11 +12,10 @@ namespace {
 
 constexpr int kTableLevel = 6;
 
-// Columns whose bytes refer to other files (memo, blob) or hold a relation: the dataset
-// shows them as null and writes back the bytes it read.
+// Columns whose bytes refer to other files (wide memo, blob) or hold a relation: the
+// dataset shows them as null and writes back the bytes it read.
 bool PassedThrough(int code) {
-  return code == ctMemo || code == ctWideMemo || code == ctBlob || code == ctRelation ||
-         code == ctBoundedBinary;
+  return code == ctWideMemo || code == ctBlob || code == ctRelation || code == ctBoundedBinary;
 }
 
 }  // namespace
@@ -39,25 +38,43 @@ const TTdbDataType* ColumnTypeOf(const TdbColumnInfo& column) {
 
 TTdbRecordCodec::TTdbRecordCodec(const std::vector<TdbColumnInfo>& columns, std::int32_t recordSize)
     : FRecordSize(recordSize) {
-  for (const TdbColumnInfo& c : columns) FColumns.push_back({ColumnTypeOf(c), c.TypeCode, c.Position});
+  for (const TdbColumnInfo& c : columns) {
+    const TTdbDataType* type = ColumnTypeOf(c);
+    TCellKind kind = ckText;
+    if (c.TypeCode == ctMemo) kind = ckMemo;
+    else if (PassedThrough(c.TypeCode)) kind = ckPassedThrough;
+    else if (type->GetSuperType() == TTdbSuperType::Integer) kind = ckInteger;
+    else if (type->GetSuperType() == TTdbSuperType::Float) kind = ckFloat;
+    else if (type->GetSuperType() == TTdbSuperType::Date) kind = ckDate;
+    else if (type->GetSuperType() == TTdbSuperType::String) kind = ckString;
+    if (kind == ckMemo) FMemoColumns.push_back(FColumns.size());
+    FColumns.push_back({type, kind, c.Position});
+  }
+}
+
+bool TTdbRecordCodec::MemoPresent(const std::uint8_t* record, std::size_t index) const {
+  const TColumn& c = FColumns[index];
+  return !c.Type->IsNull(record + c.Position);
 }
 
 TCellValue TTdbRecordCodec::DecodeCell(const TColumn& c, const std::uint8_t* field) const {
-  if (PassedThrough(c.Code) || c.Type->IsNull(field)) return std::monostate{};
-  switch (c.Type->GetSuperType()) {
-    case TTdbSuperType::Integer: return c.Type->GetInteger(field);
-    case TTdbSuperType::Float: return c.Type->GetDouble(field);
-    case TTdbSuperType::Date: return static_cast<std::int64_t>(PackDate(c.Type->GetDate(field)));
-    case TTdbSuperType::String: return c.Type->GetAnsiString(field);
+  if (c.Kind == ckPassedThrough || c.Kind == ckMemo || c.Type->IsNull(field)) return std::monostate{};
+  switch (c.Kind) {
+    case ckInteger: return c.Type->GetInteger(field);
+    case ckFloat: return c.Type->GetDouble(field);
+    case ckDate: return static_cast<std::int64_t>(PackDate(c.Type->GetDate(field)));
+    case ckString: return c.Type->GetAnsiString(field);
     default: return c.Type->ConvertToString(field);
   }
 }
 
 void TTdbRecordCodec::EncodeCell(const TColumn& c, const TCellValue& cell, std::uint8_t* field) const {
-  if (PassedThrough(c.Code)) {
+  if (c.Kind == ckMemo) return;
+  if (c.Kind == ckPassedThrough) {
+    // Wide memos and blobs have no cell form here; a value would be lost silently.
     if (!std::holds_alternative<std::monostate>(cell))
       throw EDatabaseError(FormatMessage("%s: %s", {Arg(dataset_context::kWritingBlob),
-                                                    Arg(ETdbEngine::FormatEngineMessage(187, {Arg("memo and blob values through datasets")}))}));
+                                                    Arg(ETdbEngine::FormatEngineMessage(187, {Arg("wide memo and blob values in record buffers")}))}));
     return;
   }
   if (std::holds_alternative<std::monostate>(cell)) {
@@ -66,21 +83,27 @@ void TTdbRecordCodec::EncodeCell(const TColumn& c, const TCellValue& cell, std::
     return;
   }
   if (auto* i = std::get_if<std::int64_t>(&cell)) {
-    if (c.Type->GetSuperType() == TTdbSuperType::Date) c.Type->SetDate(field, UnpackDate(static_cast<std::int32_t>(*i)));
-    else if (c.Type->GetSuperType() == TTdbSuperType::Float) c.Type->SetDouble(field, static_cast<double>(*i));
+    if (c.Kind == ckDate) c.Type->SetDate(field, UnpackDate(static_cast<std::int32_t>(*i)));
+    else if (c.Kind == ckFloat) c.Type->SetDouble(field, static_cast<double>(*i));
     else c.Type->SetInteger(field, *i);
   } else if (auto* d = std::get_if<double>(&cell)) {
     c.Type->SetDouble(field, *d);
   } else {
     const std::string& text = std::get<std::string>(cell);
-    if (c.Type->GetSuperType() == TTdbSuperType::String) c.Type->SetAnsiString(field, text);
+    if (c.Kind == ckString) c.Type->SetAnsiString(field, text);
     else c.Type->ConvertFromString(field, text);
   }
 }
 
 void TTdbRecordCodec::Decode(const std::uint8_t* record, TRecordBuffer& buffer) const {
-  for (std::size_t i = 0; i < FColumns.size(); ++i)
-    buffer.Values[i] = DecodeCell(FColumns[i], record + FColumns[i].Position);
+  for (std::size_t i = 0; i < FColumns.size(); ++i) {
+    const TColumn& c = FColumns[i];
+    const std::uint8_t* field = record + c.Position;
+    // An integer cell of a reused buffer takes the next record's integer in place.
+    auto* integer = std::get_if<std::int64_t>(&buffer.Values[i]);
+    if (integer != nullptr && c.Kind == ckInteger && !c.Type->IsNull(field)) *integer = c.Type->GetInteger(field);
+    else buffer.Values[i] = DecodeCell(c, field);
+  }
 }
 
 void TTdbRecordCodec::Encode(const TRecordBuffer& buffer, std::uint8_t* record) const {

@@ -4,9 +4,11 @@
 // storage engine's type object of that column.
 //
 // Cells: null; integers (also booleans, bytes, record ids and the packed date of a date
-// column); doubles; 8-bit text (strings, and the text form of the other types). Memo,
-// blob and relation columns hold references into other files and are passed through
-// unchanged: a record written back keeps the bytes it was read with.
+// column); doubles; 8-bit text (strings, and the text form of the other types). Memo
+// columns hold references into the memo file: the codec leaves them null and untouched,
+// and the dataset moves their text through the cursor's memo transfer (MemoColumns).
+// Wide memo, blob and relation columns are passed through unchanged: a record written
+// back keeps the bytes it was read with.
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +31,11 @@ class TTdbRecordCodec {
   std::size_t RecordSize() const { return static_cast<std::size_t>(FRecordSize); }
   std::size_t ColumnCount() const { return FColumns.size(); }
 
+  // Indexes (0-based) of the memo columns, whose text the dataset transfers itself.
+  const std::vector<std::size_t>& MemoColumns() const { return FMemoColumns; }
+  // Whether the memo column at `index` refers to a value in `record`.
+  bool MemoPresent(const std::uint8_t* record, std::size_t index) const;
+
   // The column cells of `record` into buffer.Values[0 … ColumnCount()-1].
   void Decode(const std::uint8_t* record, TRecordBuffer& buffer) const;
   // The column cells into `record`, which holds the record's current bytes; columns
@@ -36,15 +43,18 @@ class TTdbRecordCodec {
   void Encode(const TRecordBuffer& buffer, std::uint8_t* record) const;
 
  private:
+  // How a column's cell is read and written, fixed when the codec is made.
+  enum TCellKind { ckPassedThrough, ckMemo, ckInteger, ckFloat, ckDate, ckString, ckText };
   struct TColumn {
     const TTdbDataType* Type = nullptr;
-    int Code = 0;
+    TCellKind Kind = ckText;
     int Position = 0;
   };
   TCellValue DecodeCell(const TColumn& c, const std::uint8_t* field) const;
   void EncodeCell(const TColumn& c, const TCellValue& cell, std::uint8_t* field) const;
 
   std::vector<TColumn> FColumns;
+  std::vector<std::size_t> FMemoColumns;
   std::int32_t FRecordSize = 0;
 };
 

@@ -112,11 +112,12 @@ void TTdbTable::CloseCursor() {
 // Order.
 
 void TTdbTable::ApplyIndex(bool opening) {
+  CursorAt(0);
   if (!FIndexFieldNames.empty()) {
-    std::string spec = FIndexFieldNames;
-    for (char& c : spec)
+    std::string order = FIndexFieldNames;
+    for (char& c : order)
       if (c == ';') c = ',';
-    Check(TdbCursorSetSortOrder(FCursor, AnsiToWide(spec)), dataset_context::kSettingIndexFieldNames);
+    Check(TdbCursorSetSortOrder(FCursor, AnsiToWide(order)), dataset_context::kSettingIndexFieldNames);
     return;
   }
   if (FIndexName.empty() && opening) return;  // record order already
@@ -160,8 +161,18 @@ std::string TTdbTable::DetailFieldNames() const {
 
 std::string TTdbTable::LinkText() const {
   const TTdbTable& master = *EngineMaster();
-  return "$" + LinkTableName(FTableName) + "[" + LinkFieldList(DetailFieldNames()) + "]=$" +
-         LinkTableName(master.TableName()) + "[" + LinkFieldList(FMasterLink.FieldNames) + "]";
+  std::string text = "$";
+  text.append(LinkTableName(FTableName)).append("[").append(LinkFieldList(DetailFieldNames()));
+  text.append("]=$").append(LinkTableName(master.TableName())).append("[");
+  text.append(LinkFieldList(FMasterLink.FieldNames)).append("]");
+  return text;
+}
+
+// The engine reads the master's record under its cursor.
+void TTdbTable::PutOnActiveRecord(TTdbTable& master) {
+  master.CursorAt(0);
+  if (master.Bookmark() != 0 && TdbCursorSetRecordNo(master.Handle(), master.Bookmark()) == 0)
+    master.CursorAt(master.Bookmark());
 }
 
 // The engine follows a browsing master table: it reads the master's stored record.
@@ -177,13 +188,15 @@ bool TTdbTable::UseEngineLink() const {
 void TTdbTable::SetEngineLink() {
   TTdbTable* master = EngineMaster();
   if (!UseEngineLink()) {
+    CursorAt(0);
     if (FEngineLinked) Check(TdbCursorSetLink(FCursor, 0, u""), dataset_context::kLinkingToMasterTable);
     FEngineLinked = false;
     return;
   }
   const std::string text = LinkText();
   const std::string context = dataset_context::kLinkingToMasterTable + text;
-  if (master->Bookmark() != 0) TdbCursorSetRecordNo(master->Handle(), master->Bookmark());
+  PutOnActiveRecord(*master);
+  CursorAt(0);
   Check(TdbCursorSetLink(FCursor, master->Handle(), AnsiToWide(text)), context);
   FEngineLinked = true;
 }
@@ -230,6 +243,7 @@ void TTdbTable::ApplyMasterLink() {
 }
 
 void TTdbTable::RemoveMasterLink() {
+  CursorAt(0);
   if (FEngineLinked) Check(TdbCursorSetLink(FCursor, 0, u""), dataset_context::kLinkingToMasterTable);
   FEngineLinked = false;
   if (FLinkFiltered) ApplyEngineFilter();
@@ -268,7 +282,7 @@ void TTdbTable::SetDetailFields(const std::string& names) {
 void TTdbTable::InternalInsert(bool append) {
   if (FEngineLinked) {
     TTdbTable* master = EngineMaster();
-    if (master != nullptr && master->Bookmark() != 0) TdbCursorSetRecordNo(master->Handle(), master->Bookmark());
+    if (master != nullptr) PutOnActiveRecord(*master);
   }
   TTdbDataSet::InternalInsert(append);
 }
@@ -295,13 +309,19 @@ void TTdbTable::InternalInitRecord(TRecordBuffer& buffer) {
 void TTdbTable::EmptyTable() {
   const bool wasActive = Active();
   if (!wasActive) Open();
-  CheckBrowseMode();
-  const std::string context = FormatMessage(dataset_context::kEmptyingTable, {Arg(FTableName)});
-  if (!CanModify()) RaiseApi(context, kTableReadOnly);
-  Check(TdbRelationEmpty(FRelation), context);
-  bool rebuilt = false;
-  Check(TdbCursorRefresh(FCursor, false, rebuilt), context);
-  PositionAfterLink(0);
+  try {
+    CheckBrowseMode();
+    const std::string context = FormatMessage(dataset_context::kEmptyingTable, {Arg(FTableName)});
+    if (!CanModify()) RaiseApi(context, kTableReadOnly);
+    CursorAt(0);
+    Check(TdbRelationEmpty(FRelation), context);
+    bool rebuilt = false;
+    Check(TdbCursorRefresh(FCursor, false, rebuilt), context);
+    PositionAfterLink(0);
+  } catch (...) {
+    if (!wasActive) Close();  // closed again as it was, also on failure
+    throw;
+  }
   if (!wasActive) Close();
 }
 

@@ -86,6 +86,7 @@ class TTdbTable : public TTdbDataSet {
   // A new order on an open table, keeping the active record.
   void ChangeOrder();
   void SetEngineLink();
+  static void PutOnActiveRecord(TTdbTable& master);
   bool UseEngineLink() const;
   // The master when it is an open TTdbTable (the engine follows it).
   TTdbTable* EngineMaster() const;

@@ -144,6 +144,20 @@ TEST(TdbMasterDetail, CircularLinksAreRefused) {
   EXPECT_EQ(l.Pos->MasterSource(), &l.KopfSource);
 }
 
+TEST(TdbMasterDetail, AFailingLinkNamesItsLinkText) {
+  TdbFixture fx;
+  Linked l(fx);
+  try {
+    l.Pos->SetDetailFields("Fehlt");
+    FAIL() << "a link over an unknown column was accepted";
+  } catch (const EOrvaneError& e) {
+    EXPECT_EQ(e.TdbError, -50);
+    EXPECT_EQ(std::string(e.what()).rfind("Linking to master table$Pos[$Fehlt]=$Kopf[$KNr]: Invalid equate join. ", 0),
+              0u)
+        << e.what();
+  }
+}
+
 TEST(TdbMasterDetail, AMasterThatIsNoEngineTableLinksByAFilter) {
   TdbFixture fx;
   fx.Fill();

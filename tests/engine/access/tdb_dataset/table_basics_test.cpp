@@ -30,6 +30,48 @@ TEST(TdbTable, ReadsEditsAndDeletesThroughTheEngine) {
   EXPECT_TRUE(fx.Db->Connected());
 }
 
+TEST(TdbTable, TheActiveRecordFollowsWhenAnotherDatasetsDeleteMovesIt) {
+  TdbFixture fx;
+  fx.Fill();
+  auto a = fx.Table("Pos");
+  auto b = fx.Table("Pos");
+  a->Last();  // record 5, (3,40)
+  ASSERT_TRUE(b->Locate("Wert", std::int64_t{10}, 0));
+  b->Delete();  // record 5 moves into slot 2
+  EXPECT_EQ(a->Bookmark(), 2);
+  a->Edit();
+  a->FieldByName("Wert")->SetAsInteger(41);
+  a->Post();
+  EXPECT_EQ(a->FieldByName("Wert")->AsInteger(), 41);
+  EXPECT_EQ(Column(*b, "Wert"), (Ints{30, 41, 20, 50}));
+}
+
+TEST(TdbTable, MemoTextsAreReadAndWrittenWithTheirRecords) {
+  TdbFixture fx;
+  auto kopf = fx.Table("Kopf");
+  const std::string text(3000, 'x');
+  kopf->AppendRecord({Unassigned, std::int64_t{1}, std::string("Eins"), std::string("Zeile 1\r\nZeile \xE4")});
+  kopf->AppendRecord({Unassigned, std::int64_t{2}, std::string("Zwei"), text});
+  kopf->AppendRecord({Unassigned, std::int64_t{3}, std::string("Drei")});
+  auto reader = fx.Table("Kopf");
+  EXPECT_EQ(reader->FieldByName("Notiz")->AsString(), "Zeile 1\r\nZeile \xE4");
+  reader->Next();
+  EXPECT_EQ(reader->FieldByName("Notiz")->AsString(), text);
+  reader->Edit();
+  reader->FieldByName("Notiz")->Clear();
+  reader->Post();
+  reader->Next();
+  EXPECT_TRUE(reader->FieldByName("Notiz")->IsNull());
+  reader->Edit();
+  reader->FieldByName("Notiz")->SetAsString("neu");
+  reader->Post();
+  EXPECT_EQ(Column(*kopf, "KNr"), (Ints{1, 2, 3}));
+  kopf->Last();
+  EXPECT_EQ(kopf->FieldByName("Notiz")->AsString(), "neu");
+  kopf->Prior();
+  EXPECT_TRUE(kopf->FieldByName("Notiz")->IsNull());
+}
+
 TEST(TdbTable, IndexSwitchingKeepsTheActiveRecord) {
   TdbFixture fx;
   fx.Fill();
@@ -65,6 +107,17 @@ TEST(TdbTable, EmptyTableRestartsTheAutoIncrementAtOne) {
   EXPECT_TRUE(pos->Eof());
   pos->AppendRecord({Unassigned, std::int64_t{1}, std::int64_t{5}});
   EXPECT_EQ(pos->FieldByName("Nr")->AsInteger(), 1);
+  EXPECT_EQ(pos->RecordCount(), 1);
+
+  auto readOnly = fx.Table("Pos", false);
+  readOnly->ReadOnly = true;
+  try {
+    readOnly->EmptyTable();
+    FAIL() << "a read-only table was emptied";
+  } catch (const EOrvaneError& e) {
+    EXPECT_STREQ(e.what(), "Emptying table Pos: The database table is read-only");
+  }
+  EXPECT_FALSE(readOnly->Active());
   EXPECT_EQ(pos->RecordCount(), 1);
 }
 

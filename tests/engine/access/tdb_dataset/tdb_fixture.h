@@ -2,7 +2,8 @@
 // A single-file database in a temporary directory with a master table Kopf and a detail
 // table Pos, and a TTdbDatabase "Toto" pointing at it (not yet connected).
 //
-//   Kopf: Nr (AutoInc, primary key), KNr Integer (unique index "Index_KNr"), Name String(20)
+//   Kopf: Nr (AutoInc, primary key), KNr Integer (unique index "Index_KNr"), Name String(20),
+//         Notiz Memo
 //   Pos:  Nr (AutoInc, primary key), KNr Integer, Wert Integer (index "Index_Wert"),
 //         Text String(20)
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ inline TTdbTableDefinition KopfDefinition(const std::u16string& password = u"") 
   def.Defs.ColumnDefs.push_back(NewColumnDef(u"Nr", GetDataType(ctRecordId, false, 6)));
   def.Defs.ColumnDefs.push_back(NewColumnDef(u"KNr", GetDataType(ctInteger, true, 6)));
   def.Defs.ColumnDefs.push_back(NewColumnDef(u"Name", GetStringType(ctString, true, 6, {}, 20)));
+  def.Defs.ColumnDefs.push_back(NewColumnDef(u"Notiz", GetStringType(ctMemo, true, 6, {}, 1)));
   def.Defs.KeyDefs.push_back({true, u"", u"Nr"});
   def.Indexes.push_back({u"Index_KNr", u"KNr", true});
   return def;
