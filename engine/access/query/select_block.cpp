@@ -58,6 +58,19 @@ std::u16string UniqueColumnName(const std::u16string& name, const std::vector<st
   }
 }
 
+int HostResult(TTdbCatalog& catalog, std::unique_ptr<TTdbResultSet> result) {
+  const int idx = catalog.AddRelation(std::move(result));
+  catalog.AddUse(idx);
+  return idx;
+}
+
+void ReleaseResult(TTdbCatalog& catalog, int& idx, const TTdbResultSet* result) {
+  if (idx == 0) return;
+  catalog.ReleaseUse(idx);
+  if (catalog.GetAnyRelation(idx) == result && catalog.UseCount(idx) == 0) catalog.CloseRelation(idx);
+  idx = 0;
+}
+
 TTdbSelectBlock::TTdbSelectBlock(const TTdbCommandEnv& env, TTdbSqlSelectExpression& select)
     : FEnv(env), FSelect(select) {}
 
@@ -67,14 +80,8 @@ void TTdbSelectBlock::Close() {
   FGrouping.reset();
   FPlan.reset();
   FSubQueries.reset();
-  if (FResultIdx != 0) {
-    TTdbCatalog& catalog = *FEnv.Catalog;
-    catalog.ReleaseUse(FResultIdx);
-    if (catalog.GetAnyRelation(FResultIdx) == FResult && catalog.UseCount(FResultIdx) == 0)
-      catalog.CloseRelation(FResultIdx);
-    FResultIdx = 0;
-    FResult = nullptr;
-  }
+  ReleaseResult(*FEnv.Catalog, FResultIdx, FResult);
+  FResult = nullptr;
   if (FContext) FContext->Close();
   FContext.reset();
 }
@@ -210,8 +217,7 @@ void TTdbSelectBlock::Prepare(const std::vector<std::unique_ptr<TTdbSqlSortSpeci
   auto result = std::make_unique<TTdbResultSet>(name, std::move(columns), std::move(origins),
                                                 FGrouping ? nullptr : FContext.get());
   FResult = result.get();
-  FResultIdx = catalog.AddRelation(std::move(result));
-  catalog.AddUse(FResultIdx);
+  FResultIdx = HostResult(catalog, std::move(result));
   if (orderBy != nullptr) FSort = ResolveSortItems(*orderBy, *FResult, FGrouping ? nullptr : FContext.get());
   FTop = FSelect.FHasTop ? FSelect.FTopCount : 0;
 
