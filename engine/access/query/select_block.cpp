@@ -50,7 +50,8 @@ std::u16string UniqueColumnName(const std::u16string& name, const std::vector<st
   std::u16string base = name.substr(0, kMaxColumnName);
   if (!isTaken(base)) return base;
   for (int i = 1;; ++i) {
-    const std::u16string suffix = u"_" + AnsiToWide(std::to_string(i));
+    std::u16string suffix(1, u'_');
+    suffix += AnsiToWide(std::to_string(i));
     std::u16string candidate = base;
     candidate.resize(std::min(candidate.size(), kMaxColumnName - suffix.size()));
     candidate.append(suffix);
