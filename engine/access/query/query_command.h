@@ -6,6 +6,7 @@
 
 #include "engine/access/query/command.h"
 #include "engine/access/query/select_block.h"
+#include "engine/access/query/set_operation.h"
 
 namespace tdb {
 
@@ -22,12 +23,21 @@ class TTdbQuery final : public TTdbCommand {
   void GetTouchedRelations(std::vector<int>& read, std::vector<int>& written) override;
   TTdbResultSet* Result() override;
   int ResultRltnIdx() const override;
+  // Whether the query reads a column of the query it stands in (correlated).
+  bool ReadsOuterColumns() const { return FBlock && FBlock->ReadsOuterColumns(); }
   // The plan of a single SELECT (null otherwise) — for tests and tools.
   TTdbQueryExecutionPlan* Plan();
 
  private:
   TTdbSqlQuery& FSyntax;
+  // A single SELECT or TABLE name runs as one select block (its result may be live);
+  // a combination as a set part whose rows are stored in a result of their own.
+  std::unique_ptr<TTdbSqlSelectExpression> FOwnedSelect;
   std::unique_ptr<TTdbSelectBlock> FBlock;
+  std::unique_ptr<TTdbSetPart> FPart;
+  TTdbResultSet* FResult = nullptr;
+  int FResultIdx = 0;
+  std::vector<TTdbSortItem> FSort;
 };
 
 }  // namespace tdb

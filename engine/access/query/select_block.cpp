@@ -1,9 +1,12 @@
 #include "engine/access/query/select_block.h"
 
+#include <algorithm>
+
 #include "engine/access/catalog/catalog.h"
 #include "engine/access/eval/eval_convert.h"
 #include "engine/access/query/grouping.h"
 #include "engine/access/query/sql_variables.h"
+#include "engine/access/query/subqueries.h"
 #include "engine/access/schema/index_names.h"
 #include "engine/access/sql/sql_condition_tree.h"
 #include "engine/access/sql/sql_expression_tree.h"
@@ -47,10 +50,26 @@ std::u16string UniqueColumnName(const std::u16string& name, const std::vector<st
   std::u16string base = name.substr(0, kMaxColumnName);
   if (!isTaken(base)) return base;
   for (int i = 1;; ++i) {
-    const std::u16string suffix = u"_" + AnsiToWide(std::to_string(i));
-    std::u16string candidate = base.substr(0, kMaxColumnName - suffix.size()) + suffix;
+    std::u16string suffix(1, u'_');
+    suffix += AnsiToWide(std::to_string(i));
+    std::u16string candidate = base;
+    candidate.resize(std::min(candidate.size(), kMaxColumnName - suffix.size()));
+    candidate.append(suffix);
     if (!isTaken(candidate)) return candidate;
   }
+}
+
+int HostResult(TTdbCatalog& catalog, std::unique_ptr<TTdbResultSet> result) {
+  const int idx = catalog.AddRelation(std::move(result));
+  catalog.AddUse(idx);
+  return idx;
+}
+
+void ReleaseResult(TTdbCatalog& catalog, int& idx, const TTdbResultSet* result) {
+  if (idx == 0) return;
+  catalog.ReleaseUse(idx);
+  if (catalog.GetAnyRelation(idx) == result && catalog.UseCount(idx) == 0) catalog.CloseRelation(idx);
+  idx = 0;
 }
 
 TTdbSelectBlock::TTdbSelectBlock(const TTdbCommandEnv& env, TTdbSqlSelectExpression& select)
@@ -61,20 +80,16 @@ TTdbSelectBlock::~TTdbSelectBlock() { Close(); }
 void TTdbSelectBlock::Close() {
   FGrouping.reset();
   FPlan.reset();
-  if (FResultIdx != 0) {
-    TTdbCatalog& catalog = *FEnv.Catalog;
-    catalog.ReleaseUse(FResultIdx);
-    if (catalog.GetAnyRelation(FResultIdx) == FResult && catalog.UseCount(FResultIdx) == 0)
-      catalog.CloseRelation(FResultIdx);
-    FResultIdx = 0;
-    FResult = nullptr;
-  }
+  FSubQueries.reset();
+  ReleaseResult(*FEnv.Catalog, FResultIdx, FResult);
+  FResult = nullptr;
   if (FContext) FContext->Close();
   FContext.reset();
 }
 
 void TTdbSelectBlock::OpenTables() {
   FContext = std::make_unique<TTdbQueryContext>(*FEnv.Catalog);
+  FContext->SetOuter(FEnv.Outer);
   std::vector<TTdbSqlTableReference*> refs;
   for (auto& r : FSelect.FTableReferences) CollectReferences(*r, refs);
   for (TTdbSqlTableReference* r : refs) {
@@ -106,6 +121,7 @@ void TTdbSelectBlock::BuildColumns(std::vector<std::unique_ptr<TTdbColumnDef>>& 
     o.BaseTable = table;
     o.BaseFieldNo = column;
     origins.push_back(std::move(o));
+    if (FGrouping) FGrouping->AddDataColumn(table, column);
   };
   for (auto& e : FSelect.FElements) {
     if (e->IsAllColumns() || !e->FTableName.empty()) {
@@ -121,11 +137,15 @@ void TTdbSelectBlock::BuildColumns(std::vector<std::unique_ptr<TTdbColumnDef>>& 
       }
       continue;
     }
-    if (FGrouping) {
+    const TTdbSimpleFactor* col = PlainColumn(e->FExpression.get());
+    // A column of an outer query is a value here, not a column to copy.
+    if (col != nullptr && FContext->FindColumn(col->FTableName, col->FColumnName) >= TTdbQueryContext::kOuterSlot)
+      col = nullptr;
+    if (FGrouping && (col == nullptr || FGrouping->Grouped())) {
       FGrouping->AddOutputColumn(*e, columns, origins, names);
       continue;
     }
-    if (const TTdbSimpleFactor* col = PlainColumn(e->FExpression.get())) {
+    if (col != nullptr) {
       const int slot = FContext->FindColumn(col->FTableName, col->FColumnName);
       if (slot < 0) throw ETdbEngine(50, {Arg(WideToUtf8(QualifiedText(col->FTableName, col->FColumnName)))});
       addData(TTdbQueryContext::TableOfSlot(slot), TTdbQueryContext::ColumnOfSlot(slot), e->FLabel);
@@ -198,15 +218,15 @@ void TTdbSelectBlock::Prepare(const std::vector<std::unique_ptr<TTdbSqlSortSpeci
   auto result = std::make_unique<TTdbResultSet>(name, std::move(columns), std::move(origins),
                                                 FGrouping ? nullptr : FContext.get());
   FResult = result.get();
-  FResultIdx = catalog.AddRelation(std::move(result));
-  catalog.AddUse(FResultIdx);
+  FResultIdx = HostResult(catalog, std::move(result));
   if (orderBy != nullptr) FSort = ResolveSortItems(*orderBy, *FResult, FGrouping ? nullptr : FContext.get());
   FTop = FSelect.FHasTop ? FSelect.FTopCount : 0;
 
   std::vector<TTdbSqlTableReference*> refs;
   for (auto& r : FSelect.FTableReferences) refs.push_back(r.get());
+  FSubQueries = std::make_unique<TTdbSubQueries>(FEnv, FContext.get());
   FPlan = std::make_unique<TTdbQueryExecutionPlan>(catalog, *FContext, FEnv.Parameters, refs, FSelect.FWhere.get(),
-                                                   TTdbPlanOptions{FEnv.AutoCreateIndexes});
+                                                   TTdbPlanOptions{FEnv.AutoCreateIndexes, FSubQueries.get()});
   if (FGrouping) FGrouping->Prepare(*FResult);
   // One table of a simple query: a live result with the table's rights.
   if (!FGrouping && FContext->Count() == 1) FResult->SetLive(true, FContext->Table(0).Relation->GetRights());
@@ -215,6 +235,7 @@ void TTdbSelectBlock::Prepare(const std::vector<std::unique_ptr<TTdbSqlSortSpeci
 void TTdbSelectBlock::Compute() {
   TTdbResultSet& result = *FResult;
   result.ClearRows();
+  FSubQueries->Reset();
   struct TReadLocks {
     TTdbQueryContext& C;
     std::size_t Taken = 0;
@@ -250,6 +271,9 @@ void TTdbSelectBlock::Compute() {
 void TTdbSelectBlock::GetTouchedRelations(std::vector<int>& read) const {
   if (!FContext) return;
   for (std::size_t t = 0; t < FContext->Count(); ++t) read.push_back(FContext->Table(t).BaseRltnIdx);
+  if (FSubQueries) FSubQueries->GetTouchedRelations(read);
 }
+
+bool TTdbSelectBlock::ReadsOuterColumns() const { return FContext && FContext->ReadsOuter(); }
 
 }  // namespace tdb
