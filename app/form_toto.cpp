@@ -68,6 +68,8 @@ void TForm_Toto::ConnectHandlers() {
   Label_Software_fuer->installEventFilter(this);
 }
 
+bool TForm_Toto::MatchViewVisible() const { return !Panel_Spielpaarungen->isHidden(); }
+
 void TForm_Toto::ShowAvailableCommands() {
   const bool fixtura = Form_Fixtura != nullptr;
   SpeedButton_Fixtura->setVisible(fixtura);

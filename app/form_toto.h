@@ -68,6 +68,8 @@ class TForm_Toto : public QMainWindow {
   std::function<void()> Sortierung_Spiele;
   // Shows or hides the commands after the windows above were set.
   void ShowAvailableCommands();
+  // Whether the match view (rather than the rows view) is shown.
+  bool MatchViewVisible() const;
 
   // Whether the start-up opened the database; false after a failure was reported.
   bool DatabaseOpen() const { return FDatabaseOpen; }

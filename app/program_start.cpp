@@ -9,6 +9,10 @@
 #include "app/german_ui.h"
 #include "app/widgets/data_error.h"
 #include "app/widgets/text_codec.h"
+#include "league/form_fixtura.h"
+#include "output/datenmodul/datenmodul_quelle.h"
+#include "output/form_ascii.h"
+#include "output/form_druck.h"
 
 namespace toto::app {
 
@@ -20,13 +24,28 @@ void PrepareApplication(QApplication& application) {
 }
 
 TProgram::TProgram(const QString& programDirectory) {
+  // The data module object is made first so that the dialogs can hold it, but it touches
+  // no file until the main window opens the database when it is first shown; the
+  // windows come in their fixed order and the module's start follows them.
+  FData = std::make_unique<toto::data::TDataModule_Toto>();
+  toto::data::TDataModule_Toto& dm = *FData;
   FMain = std::make_unique<TForm_Toto>();
   if (!programDirectory.isEmpty()) FMain->SetProgrammverzeichnis(programDirectory);
+  FMain->Form_Fixtura = new toto::league::TForm_Fixtura(dm, FMain.get());
+  FAusgabeQuelle = std::make_unique<toto::output::Datenmodul_Quelle>(dm);
+  auto* druck = new toto::output::TForm_Druck(*FAusgabeQuelle, nullptr, FMain.get());
+  auto* ascii = new toto::output::TForm_ASCII(*FAusgabeQuelle, nullptr, FMain.get());
+  TForm_Toto* main = FMain.get();
+  for (toto::output::Ausgabe_Dialog* dialog : {static_cast<toto::output::Ausgabe_Dialog*>(druck),
+                                               static_cast<toto::output::Ausgabe_Dialog*>(ascii)}) {
+    dialog->SetProgrammverzeichnis(FMain->Programmverzeichnis);
+    dialog->SetSpielansicht_sichtbar([main] { return main->MatchViewVisible(); });
+  }
+  FMain->Form_Druck = druck;
+  FMain->Form_ASCII = ascii;
   FCopyright = new TForm_Copyright(FMain.get());
   FMain->Form_Copyright = FCopyright;
   FMain->ShowAvailableCommands();
-  // The data module comes last; it touches no file until the main window is shown.
-  FData = std::make_unique<toto::data::TDataModule_Toto>();
   FMain->SetDataModule(FData.get());
 
   toto::data::TDataModule_Toto* data = FData.get();

@@ -16,6 +16,9 @@ class QApplication;
 namespace toto::data {
 class TDataModule_Toto;
 }
+namespace toto::output {
+class Datenmodul_Quelle;
+}
 
 namespace toto::app {
 
@@ -46,9 +49,11 @@ class TProgram {
   toto::data::TDataModule_Toto& Data() { return *FData; }
 
  private:
+  // Declared first so that it goes last: the windows refer to it.
+  std::unique_ptr<toto::data::TDataModule_Toto> FData;
+  std::unique_ptr<toto::output::Datenmodul_Quelle> FAusgabeQuelle;
   std::unique_ptr<TForm_Toto> FMain;
   TForm_Copyright* FCopyright = nullptr;  // owned by the main window
-  std::unique_ptr<toto::data::TDataModule_Toto> FData;
 };
 
 }  // namespace toto::app
