@@ -160,7 +160,7 @@ void TMasterDataLink::RecordChanged(TField* field) {
   if (field) {
     bool isLinkField = false;
     for (const std::string& name : SplitNames(FieldNames))
-      if (SameName(name, field->FieldName())) isLinkField = true;
+      if (SameFieldName(name, field->FieldName())) isLinkField = true;
     if (!isLinkField) return;
   }
   FDetail.MasterChanged();

@@ -74,7 +74,7 @@ void TDataSet::AdoptField(std::unique_ptr<TField> field, const std::string& name
 
 TField* TDataSet::FindField(const std::string& name) const {
   for (const auto& f : FFields)
-    if (SameName(f->FieldName(), name)) return f.get();
+    if (SameFieldName(f->FieldName(), name)) return f.get();
   return nullptr;
 }
 
@@ -110,7 +110,7 @@ void TDataSet::BindFields() {
       continue;
     }
     auto def = std::find_if(FFieldDefs.begin(), FFieldDefs.end(),
-                            [&](const TFieldDef& d) { return SameName(d.Name, f->FieldName()); });
+                            [&](const TFieldDef& d) { return SameFieldName(d.Name, f->FieldName()); });
     if (def == FFieldDefs.end())
       RaiseError(FormatMessage(dataset_message::kFieldNotFound, {Arg(f->FieldName())}));
     f->FSlot = static_cast<int>(def - FFieldDefs.begin());

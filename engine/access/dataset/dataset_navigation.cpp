@@ -264,6 +264,7 @@ void TDataSet::MasterDisabled() {
 
 // After the link was executed: the same record when it is still visible, else the first.
 void TDataSet::PositionAfterLink(TBookmark keep) {
+  FFilteredCount = -1;  // the visible set changed
   Fire(BeforeScroll);
   TRecordBuffer b;
   if (keep != 0 && BookmarkValid(keep)) {

@@ -144,7 +144,7 @@ std::vector<int> TMemDataSet::DetailColumns() const {
   std::vector<int> columns;
   for (const std::string& n : names) {
     auto it = std::find_if(FColumns.begin(), FColumns.end(),
-                           [&](const TFieldDef& d) { return SameName(d.Name, n); });
+                           [&](const TFieldDef& d) { return SameFieldName(d.Name, n); });
     if (it == FColumns.end()) RaiseError(FormatMessage(dataset_message::kFieldNotFound, {Arg(n)}));
     columns.push_back(static_cast<int>(it - FColumns.begin()));
   }

@@ -19,7 +19,7 @@ std::vector<std::string> SplitNames(const std::string& list) {
   return out;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
+bool SameFieldName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];

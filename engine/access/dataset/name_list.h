@@ -8,6 +8,6 @@ namespace tdb {
 // Names of a ";"-separated list, each trimmed; empty entries are dropped.
 std::vector<std::string> SplitNames(const std::string& list);
 // Names compare without regard to ASCII letter case.
-bool SameName(const std::string& a, const std::string& b);
+bool SameFieldName(const std::string& a, const std::string& b);
 
 }  // namespace tdb

@@ -40,7 +40,7 @@ bool TParam::IsNull() const { return std::holds_alternative<TNull>(FValue); }
 
 TParam* TParams::FindParam(const std::string& name) {
   for (TParam& p : FItems)
-    if (SameName(p.Name, name)) return &p;
+    if (SameFieldName(p.Name, name)) return &p;
   return nullptr;
 }
 
@@ -80,7 +80,7 @@ std::vector<std::string> ParamNamesOf(const std::string& sql) {
       while (i < n && isNameChar(sql[i])) ++i;
       std::string name = sql.substr(start, i - start);
       if (std::none_of(names.begin(), names.end(),
-                       [&](const std::string& x) { return SameName(x, name); }))
+                       [&](const std::string& x) { return SameFieldName(x, name); }))
         names.push_back(name);
     } else {
       ++i;
@@ -94,7 +94,7 @@ void TParams::ParseSql(const std::string& sql) {
   FItems.clear();
   for (const std::string& name : ParamNamesOf(sql)) {
     auto same = std::find_if(old.begin(), old.end(),
-                             [&](const TParam& p) { return SameName(p.Name, name); });
+                             [&](const TParam& p) { return SameFieldName(p.Name, name); });
     if (same != old.end()) {
       FItems.push_back(*same);
       FItems.back().Name = name;

@@ -1,0 +1,81 @@
+// Handlers of the match list, the group filter and the rows view's rank filter.
+#include <algorithm>
+#include <optional>
+
+#include "app/data/data_module_toto.h"
+#include "app/data/pool_rules.h"
+#include "rows/tip_ranking.h"
+
+namespace toto::data {
+
+namespace {
+
+std::optional<std::int32_t> Wert_oder_nichts(const tdb::TField& f) {
+  if (f.IsNull()) return std::nullopt;
+  return f.AsInteger();
+}
+
+bool Sortiert(const THauptfenster_Hooks& hooks) { return hooks.Sortierung_Spiele && hooks.Sortierung_Spiele(); }
+
+}  // namespace
+
+// Editing a match in the unsorted list (not during an import) outdates counted rows.
+void TDataModule_Toto::Table_SpieleBeforeEdit() {
+  if (Sortiert(Hooks) || Table_Spiele_FX.Active() || !Reihen_gezaehlt()) return;
+  Reihenstand_zuruecksetzen();
+  Reihen_anzeigen();
+  if (Hooks.Reihenkuerzung_freigeben) Hooks.Reihenkuerzung_freigeben(false);
+}
+
+// The sort key: the largest tendency, 0 for the additional game so that it sorts last.
+void TDataModule_Toto::Table_SpieleBeforePost() {
+  const int groesste = std::max({Feld("Table_SpieleTendenz_1").AsInteger(), Feld("Table_SpieleTendenz_0").AsInteger(),
+                                 Feld("Table_SpieleTendenz_2").AsInteger()});
+  const int spiele = Table_Toto.Active() ? Feld("Table_TotoAnzahl_Spiele").AsInteger() : 0;
+  tdb::TField& sortierung = Feld("Table_SpieleTendenz_Sortierung");
+  sortierung.SetAsInteger(Feld("Table_SpieleNr_Spiel_Toto").AsInteger() > spiele ? 0 : groesste);
+}
+
+// The separator between the teams, and the three outcomes ranked by tendency.
+void TDataModule_Toto::Table_SpieleCalcFields() {
+  if (!Feld("Table_SpieleHeimmannschaft").IsNull() && !Feld("Table_SpieleAuswmannschaft").IsNull())
+    Feld("Table_SpieleTrennstrich").SetAsString("-");
+  const auto t1 = Wert_oder_nichts(Feld("Table_SpieleTendenz_1"));
+  const auto t0 = Wert_oder_nichts(Feld("Table_SpieleTendenz_0"));
+  const auto t2 = Wert_oder_nichts(Feld("Table_SpieleTendenz_2"));
+  if (!t1 || !t0 || !t2) return;
+  const rows::Ausgaenge_nach_Rang rang = rows::Tipp_Rangfolge(t1, t0, t2);
+  Feld("Table_SpieleToto_1_Tipp").SetAsInteger(rang[0]);
+  Feld("Table_SpieleToto_2_Tipp").SetAsInteger(rang[1]);
+  Feld("Table_SpieleToto_3_Tipp").SetAsInteger(rang[2]);
+}
+
+bool TDataModule_Toto::Gruppenfilter(const tdb::TDataSet& kandidat) const {
+  TGruppenbereich bereich;
+  if (Table_System_Gr.Active() && !Table_System_Gr.IsEmpty())
+    bereich = {Feld("Table_System_GrGruppe_von_Spiel").AsInteger(), Feld("Table_System_GrGruppe_bis_Spiel").AsInteger()};
+  return Position_in_Gruppe(bereich, kandidat.FieldByName("Nr_Reihenfolge")->AsInteger());
+}
+
+void TDataModule_Toto::Table_SpieleFilterRecord(bool& accept) { accept = Gruppenfilter(Table_Spiele); }
+void TDataModule_Toto::Table_SystemFilterRecord(bool& accept) { accept = Gruppenfilter(Table_System); }
+
+void TDataModule_Toto::Table_ReihenFilterRecord(bool& accept) {
+  accept = Feld("Table_ReihenRichtige").AsInteger() == Table_ReihenFilter_Rang;
+}
+
+void TDataModule_Toto::Table_GewinnCalcFields() {
+  if (!Feld("Table_GewinnAnzahl").IsNull()) Feld("Table_GewinnMal").SetAsString("x");
+}
+
+// While the winnings grid has the focus, the rows view shows the rows with the
+// chosen rank's number of correct tips.
+void TDataModule_Toto::DataSource_GewinnDataChange() {
+  if (!Hooks.DBGrid_Gewinn_hat_Fokus || !Hooks.DBGrid_Gewinn_hat_Fokus()) return;
+  const int rang = Table_Gewinn.Active() ? Rang_aus_Text(Feld("Table_GewinnRang").AsString()) : 0;
+  if (rang != 0 && Table_Toto.Active())
+    Table_ReihenFilter_Rang = Feld("Table_TotoRang_" + std::to_string(rang)).AsInteger();
+  if (Table_Reihen.Active()) Table_Reihen.Refresh();
+}
+
+}  // namespace toto::data

@@ -1,0 +1,323 @@
+// TTdbDataSet: the cursor of an engine dataset, record buffers decoded from the
+// engine's records, editing through the cursor, the engine filter, Locate and Refresh.
+#include "engine/access/dataset/tdb_dataset.h"
+
+#include <cstdio>
+
+#include "engine/access/dataset/framework_messages.h"
+#include "engine/access/dataset/number_format.h"
+#include "engine/access/dataset/tdb_database.h"
+#include "engine/access/errors/access_exceptions.h"
+#include "engine/access/errors/dataset_errors.h"
+#include "engine/access/errors/dataset_messages.h"
+#include "engine/access/session/api.h"
+#include "engine/storage/types/date_time.h"
+#include "engine/storage/types/win1252.h"
+
+namespace tdb {
+namespace {
+
+constexpr TdbResult kRecordMissing = -11;
+constexpr TdbResult kNotInEditMode = -57;
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+TTdbDataSet::TTdbDataSet() = default;
+
+TTdbDataSet::~TTdbDataSet() = default;
+
+void TTdbDataSet::SetDatabaseName(const std::string& name) {
+  CheckInactive();
+  std::string n = name;
+  while (!n.empty() && (n.back() == '\\' || n.back() == '/')) n.pop_back();
+  FDatabaseName = n;
+}
+
+TTdbDatabase& TTdbDataSet::Database() {
+  if (FDatabase == nullptr) {
+    FDatabase = &TTdbDatabase::ForDataSet(FDatabaseName);
+    FDatabase->RegisterDataSet(this);
+  }
+  return *FDatabase;
+}
+
+void TTdbDataSet::ReleaseDatabase() {
+  TTdbDatabase* db = FDatabase;
+  FDatabase = nullptr;
+  if (db != nullptr) db->UnregisterDataSet(this);  // may free an automatic database
+}
+
+std::string TTdbDataSet::Context(const char* contextTemplate) const {
+  return FormatMessage(contextTemplate, {Arg(Name)});
+}
+
+void TTdbDataSet::RaiseApi(const std::string& context, int apiCode) const {
+  if (FDatabase != nullptr) FDatabase->RaiseApiError(context, apiCode);
+  RaiseDatasetError(TTdbLastError(), context, static_cast<std::int16_t>(apiCode));
+}
+
+void TTdbDataSet::Check(int apiCode, const std::string& context) const {
+  if (apiCode < 0) RaiseApi(context, apiCode);
+}
+
+// Opening and closing.
+
+void TTdbDataSet::InternalOpen() {
+  Database();
+  try {
+    FCursor = OpenCursor();
+    std::int32_t recordSize = 0;
+    std::vector<TdbColumnInfo> columns;
+    Check(TdbCursorGetColumns(FCursor, recordSize, columns), dataset_context::kRetrievingTableInfo);
+    FCodec = TTdbRecordCodec(columns, recordSize);
+    FRecord.assign(static_cast<std::size_t>(recordSize), 0);
+    FFieldDefsTdb = BuildTdbFieldDefs(columns);
+    TFieldDefs& defs = FieldDefsRef();
+    defs.clear();
+    for (const TTdbFieldDef& d : FFieldDefsTdb) defs.push_back(FrameworkFieldDef(d));
+    FCursorCanModify = true;
+    PrepareCursor();
+    ApplyEngineFilter();
+    Check(TdbCursorFirst(FCursor), dataset_context::kFetchingRecord);
+    FOutOfTable = ootBOT;
+  } catch (...) {
+    InternalClose();
+    throw;
+  }
+}
+
+void TTdbDataSet::InternalClose() {
+  if (FCursor != 0) TdbCursorClose(FCursor);  // a cursor its session closed already is gone
+  FCursor = 0;
+  CloseCursor();
+  FOutOfTable = ootBOT;
+  ReleaseDatabase();
+}
+
+// The engine filter: the filter text while Filtered, joined with the condition of a
+// link that is kept as a filter.
+void TTdbDataSet::ApplyEngineFilter() {
+  std::string condition = Filtered() && !FFilter.empty() ? FFilter : std::string();
+  const std::string link = LinkCondition();
+  if (!link.empty()) condition = condition.empty() ? link : "(" + link + ") and (" + condition + ")";
+  Check(TdbCursorSetFilter(FCursor, AnsiToWide(condition), FilterMethod == tfeIncremental),
+        dataset_context::kSettingFilter);
+}
+
+void TTdbDataSet::SetFilter(const std::string& condition) {
+  if (condition == FFilter) return;
+  if (!Active() || !Filtered()) {
+    FFilter = condition;
+    return;
+  }
+  CheckBrowseMode();
+  FFilter = condition;
+  ApplyEngineFilter();
+  First();
+}
+
+void TTdbDataSet::InternalSetFiltered(bool) { ApplyEngineFilter(); }
+
+// Navigation.
+
+void TTdbDataSet::InternalFirst() {
+  Check(TdbCursorFirst(FCursor), dataset_context::kFetchingRecord);
+  FOutOfTable = ootBOT;
+}
+
+void TTdbDataSet::InternalLast() {
+  Check(TdbCursorLast(FCursor), dataset_context::kFetchingRecord);
+  FOutOfTable = ootEOT;
+}
+
+void TTdbDataSet::ReadCursorRecord(TRecordBuffer& buffer) {
+  std::int32_t recNo = 0;
+  Check(TdbCursorGetRecord(FCursor, FRecord.data(), FRecord.size(), recNo), dataset_context::kFetchingRecord);
+  FCodec.Decode(FRecord.data(), buffer);
+  buffer.Bookmark = recNo;
+}
+
+TGetResult TTdbDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
+  const std::int32_t step = mode == gmNext ? 1 : mode == gmPrior ? -1 : 0;
+  const TdbResult rc = TdbCursorMoveBy(FCursor, step);
+  if (rc == kRecordMissing) {
+    if (mode == gmCurrent) return grError;
+    FOutOfTable = mode == gmNext ? ootEOT : ootBOT;
+    return mode == gmNext ? grEOF : grBOF;
+  }
+  Check(rc, dataset_context::kFetchingRecord);
+  FOutOfTable = ootNone;
+  ReadCursorRecord(buffer);
+  return grOK;
+}
+
+void TTdbDataSet::InternalGotoBookmark(TBookmark bookmark) {
+  const TdbResult rc = TdbCursorSetRecordNo(FCursor, bookmark);
+  // The active record is gone from the visible set: deleted, by this or another client.
+  if (rc == kRecordMissing) RaiseError(framework_message::kRecordDeleted);
+  Check(rc, FormatMessage(dataset_context::kSettingToRecordNumber, {Arg(bookmark)}));
+  FOutOfTable = ootNone;
+}
+
+bool TTdbDataSet::BookmarkValid(TBookmark bookmark) {
+  return bookmark > 0 && TdbCursorSetRecordNo(FCursor, bookmark) == 0;
+}
+
+int TTdbDataSet::GetRecordCount() {
+  std::int32_t count = 0;
+  Check(TdbCursorGetRowCount(FCursor, count), dataset_context::kFetchingRecords);
+  if (count >= 0) return count;
+  return TDataSet::GetRecordCount();  // a large filtered set: walked
+}
+
+bool TTdbDataSet::GetCanModify() const { return FCursorCanModify && CursorCanModify(); }
+
+// Editing.
+
+void TTdbDataSet::InternalInsert(bool) {
+  Check(TdbCursorAppend(FCursor), Context(dataset_context::kInsertingRecord));
+}
+
+void TTdbDataSet::InternalInitRecord(TRecordBuffer& buffer) {
+  TDataSet::InternalInitRecord(buffer);
+  Check(TdbCursorGetWork(FCursor, FRecord.data(), FRecord.size()), Context(dataset_context::kInsertingRecord));
+  FCodec.Decode(FRecord.data(), buffer);
+  buffer.Bookmark = 0;
+}
+
+void TTdbDataSet::InternalEdit() {
+  Check(TdbCursorEdit(FCursor), dataset_context::kEnteringRecord);
+}
+
+void TTdbDataSet::InternalPost(TRecordBuffer& buffer, bool inserting) {
+  const std::string context = Context(inserting ? dataset_context::kAppendingRecord : dataset_context::kWritingRecord);
+  Check(TdbCursorGetWork(FCursor, FRecord.data(), FRecord.size()), context);
+  FCodec.Encode(buffer, FRecord.data());
+  Check(TdbCursorSetWork(FCursor, FRecord.data(), FRecord.size()), context);
+  std::int32_t recNo = 0;
+  Check(TdbCursorPost(FCursor, recNo), context);
+}
+
+void TTdbDataSet::InternalCancel(bool inserting) {
+  const TdbResult rc = TdbCursorCancel(FCursor);
+  if (rc == kNotInEditMode) return;  // nothing was started in the engine
+  Check(rc, inserting ? "Cancelling Record" : dataset_context::kCancellingRecord);
+}
+
+void TTdbDataSet::InternalDelete() { Check(TdbCursorDelete(FCursor), dataset_context::kDeletingRecord); }
+
+void TTdbDataSet::InternalRefresh() {
+  bool rebuilt = false;
+  Check(TdbCursorRefresh(FCursor, true, rebuilt), dataset_context::kFetchingRecords);
+}
+
+void TTdbDataSet::RefreshIfChanged() {
+  bool rebuilt = false;
+  Check(TdbCursorRefresh(FCursor, false, rebuilt), dataset_context::kFetchingRecords);
+  if (rebuilt) Refresh();
+}
+
+// Search conditions.
+
+bool TTdbDataSet::Literal(TFieldType type, const TFieldValue& value, std::string& out) {
+  if (std::holds_alternative<TNull>(value) || std::holds_alternative<TUnassigned>(value)) return false;
+  switch (type) {
+    case ftString:
+    case ftMemo:
+      if (auto* s = std::get_if<std::string>(&value)) out = Quoted(*s);
+      else if (auto* i = std::get_if<std::int64_t>(&value)) out = Quoted(std::to_string(*i));
+      else out = Quoted(FloatToText(std::get<double>(value)));
+      return true;
+    case ftFloat: {
+      double d = 0;
+      if (auto* f = std::get_if<double>(&value)) d = *f;
+      else if (auto* i = std::get_if<std::int64_t>(&value)) d = static_cast<double>(*i);
+      else if (!TextToFloat(std::get<std::string>(value), d)) return false;
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", d);
+      out = text;
+      return true;
+    }
+    case ftDate: {
+      TTdbDate date;
+      if (auto* s = std::get_if<std::string>(&value)) {
+        if (!ParseDate(*s, date)) return false;
+      } else if (auto* i = std::get_if<std::int64_t>(&value)) {
+        date = UnpackDate(static_cast<std::int32_t>(*i));
+      } else {
+        return false;
+      }
+      out = Quoted(FormatDate(date));
+      return true;
+    }
+    default: {
+      std::int64_t n = 0;
+      if (auto* i = std::get_if<std::int64_t>(&value)) n = *i;
+      else if (auto* d = std::get_if<double>(&value)) {
+        if (*d != static_cast<double>(static_cast<std::int64_t>(*d))) return false;
+        n = static_cast<std::int64_t>(*d);
+      } else if (!TextToInt(std::get<std::string>(value), n)) {
+        return false;
+      }
+      out = std::to_string(n);
+      return true;
+    }
+  }
+}
+
+bool TTdbDataSet::Condition(const std::vector<TField*>& fields, const std::vector<TFieldValue>& values,
+                            TLocateOptions options, std::string& out) const {
+  out.clear();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const TField& f = *fields[i];
+    const TFieldValue& v = values[i];
+    const std::string column = "$" + f.FieldName();
+    std::string part;
+    if (std::holds_alternative<TNull>(v) || std::holds_alternative<TUnassigned>(v)) {
+      part = column + " is null";
+    } else if (f.DataType() == ftString || f.DataType() == ftMemo) {
+      std::string text;
+      if (!Literal(ftString, v, text)) return false;
+      text = text.substr(1, text.size() - 2);  // the quoted text without its quotes
+      std::string literal = "'" + text + ((options & loPartialKey) ? "%'" : "'");
+      if (options & loCaseInsensitive)
+        part = "UPPER(" + column + ")" + ((options & loPartialKey) ? " like " : "=") + "UPPER(" + literal + ")";
+      else
+        part = column + ((options & loPartialKey) ? " like " : "=") + literal;
+    } else {
+      std::string literal;
+      if (!Literal(f.DataType(), v, literal)) return false;
+      part = column + "=" + literal;
+    }
+    out += (out.empty() ? "" : " and ") + part;
+  }
+  return true;
+}
+
+bool TTdbDataSet::InternalLocate(const std::vector<TField*>& fields, const std::vector<TFieldValue>& values,
+                                 TLocateOptions options, TBookmark& found) {
+  bool engineSearch = !(Filtered() && OnFilterRecord());
+  for (TField* f : fields) engineSearch = engineSearch && !f->Calculated();
+  if (!engineSearch) return TDataSet::InternalLocate(fields, values, options, found);
+  std::string condition;
+  // A value that cannot be written for its column matches no record.
+  if (!Condition(fields, values, options, condition)) return false;
+  bool hit = false;
+  Check(TdbCursorLocate(FCursor, AnsiToWide(condition), hit), Context(dataset_context::kLocatingInDataset));
+  if (!hit) return false;
+  std::int32_t recNo = 0, seqNo = 0;
+  Check(TdbCursorGetRecordNo(FCursor, recNo, seqNo), Context(dataset_context::kLocatingInDataset));
+  found = recNo;
+  return recNo > 0;
+}
+
+}  // namespace tdb
