@@ -181,6 +181,7 @@ void TDataModule_Toto::Datenbank_Open_7() {
   TdbDatabase_Toto.SetConnected(true);
   TdbDatabase_Toto.RefreshDataSets();
   Table_Wahl.Password = Passwort_Wahl;
+  Table_Mannschaft.Password = Passwort_Mannschaft;
   for (TTdbTable* t : In_Reihenfolge(*this)) t->Open();
 }
 

@@ -162,7 +162,6 @@ class TDataModule_Toto {
   void Gewinnraenge_anlegen();
   void Gruppenbereich_anlegen();
   void System_verknuepfen();
-  bool Details_folgen_der_Auswahl() const;
   void Fehler_merken(const std::string& wo, const std::string& meldung);
   bool Gruppenfilter(const tdb::TDataSet& kandidat) const;
 

@@ -5,7 +5,6 @@
 #include "app/data/data_module_toto.h"
 #include "app/data/link_fields.h"
 #include "app/data/pool_rules.h"
-#include "engine/access/dataset/name_list.h"
 
 namespace toto::data {
 
@@ -18,34 +17,11 @@ TFieldValue Wert(const tdb::TField& f) { return std::int64_t{f.AsInteger()}; }
 
 }  // namespace
 
-// Whether the detail tables that hold records show the selection of Wahl. While Wahl
-// is edited, a linked table may still show the records of the stored selection; records
-// completed then would mix the new key with the old pool's settings, so the completion
-// waits for the post, when every link has followed.
-bool TDataModule_Toto::Details_folgen_der_Auswahl() const {
-  const struct {
-    const tdb::TTdbTable& tabelle;
-    const char* master;
-    const char* detail;
-  } details[] = {{Table_Toto, "ID_Verband", "ID_Verband"},
-                 {Table_Spiele, kPool_Master, kPool_Detail},
-                 {Table_Gewinn, kPool_Master, kPool_Detail},
-                 {Table_System_Gr, kSystem_Master, kSystem_Detail}};
-  for (const auto& d : details) {
-    if (!d.tabelle.Active() || d.tabelle.IsEmpty()) continue;
-    const auto master = tdb::SplitNames(d.master), detail = tdb::SplitNames(d.detail);
-    for (std::size_t i = 0; i < master.size(); ++i)
-      if (d.tabelle.FieldByName(detail[i])->AsInteger() != Table_Wahl.FieldByName(master[i])->AsInteger())
-        return false;
-  }
-  return true;
-}
-
 void TDataModule_Toto::DataSource_WahlDataChange() {
   if (FAuswahl_laeuft) return;
   TSperre sperre(FAuswahl_laeuft);
   try {
-    if (!Table_Wahl.Active() || !Details_folgen_der_Auswahl()) return;
+    if (!Table_Wahl.Active()) return;
     Einstellung_anlegen();
     Spiele_vervollstaendigen();
     Gewinnraenge_anlegen();

@@ -67,7 +67,7 @@ void TSqlStrings::Add(const std::string& line) {
 
 std::string TSqlStrings::Text() const {
   std::string text;
-  for (const std::string& line : FLines) text += line + "\n";
+  for (std::size_t i = 0; i < FLines.size(); ++i) text += (i == 0 ? "" : "\n") + FLines[i];
   return text;
 }
 
@@ -119,13 +119,14 @@ void TTdbQuery::PrepareStatement() {
   try {
     const TdbResult rc = TdbStatementSetText(FStatement, AnsiToWide(sql));
     if (rc == kSqlSyntaxError) {
-      int row = 0, column = 0;
-      TdbStatementGetErrorPosition(FStatement, row, column);
+      // The last error first: the next handle call clears it.
       std::int16_t code = 0;
       std::string message;
       TTdbLastError last;
       if (TdbGetLastError(db.SessionHandle(), code, message) == 0 && code != 0)
         last.Record(ETdbEngine(code, message, true));
+      int row = 0, column = 0;
+      TdbStatementGetErrorPosition(FStatement, row, column);
       RaiseSqlSyntaxError(last, sql, row, column);
     }
     Check(rc, dataset_context::kPreparingSqlStatement);

@@ -124,6 +124,33 @@ TEST_F(DataModuleTest, EditingAMatchOrTheSystemOutdatesCountedRows) {
   EXPECT_EQ(stand.sicherheit, &Dm().DataSource_Sicherheit);
 }
 
+// Outdating the rows of a selection that has none yet creates its Anzahl record with
+// the selection's key.
+TEST_F(DataModuleTest, OutdatingRowsCreatesTheMissingAnzahlRecord) {
+  Waehle(Dm(), kPool);
+  auto schluessel = Poolschluessel(kPool);
+  schluessel["ID_Tendenz"] = 1;
+  schluessel["ID_Allgorithmus"] = 1;
+  ASSERT_TRUE(Datensaetze("Anzahl", schluessel).empty());
+  Dm().Reihenstand_zuruecksetzen();
+  Dm().Reihenstand_zuruecksetzen();
+  const auto anzahl = Datensaetze("Anzahl", schluessel);
+  ASSERT_EQ(anzahl.size(), 1u);
+  EXPECT_FALSE(Zahl(anzahl[0], "Anzahl_Reihen"));
+  EXPECT_EQ(Text(anzahl[0], "Anzeige_Reihen"), "f");
+  EXPECT_FALSE(Dm().Reihen_anzeigen());
+}
+
+// A settings record started by a data control (an option grid moving below its row) is
+// cancelled at once; only the selection handler creates one.
+TEST_F(DataModuleTest, AControlNeverAddsASettingsRecord) {
+  Waehle(Dm(), kPool);
+  Dm().Table_Toto.Append();
+  EXPECT_EQ(Dm().Table_Toto.State(), tdb::dsBrowse);
+  EXPECT_EQ(Datensaetze("Toto", {{"ID_Verband", kPool.Verband}}).size(), 1u);
+  EXPECT_EQ(Dm().Feld("Table_TotoAnzahl_Spiele").AsInteger(), 13);
+}
+
 TEST_F(DataModuleTest, TheGroupRangeFiltersTheSystem) {
   Waehle(Dm(), kPool);
   Dm().Systemmodus = true;

@@ -161,6 +161,27 @@ TEST_F(DataModuleTest, MissingSystemPositionsAreRepairedAndPresentOnesKept) {
   EXPECT_TRUE(system.Filtered()) << "the group filter is on again";
 }
 
+// When appending a system position fails, the failure is recorded and the system table
+// is linked, filtered and shown again all the same.
+TEST_F(DataModuleTest, AFailedSystemCompletionStillRestoresTheLinkAndTheGrid) {
+  tdb::TDataSource* gitter = nullptr;
+  Dm().Hooks.DBGrid_System_binden = [&](tdb::TDataSource* s) { gitter = s; };
+  Dm().Table_System.BeforePost = [](tdb::TDataSet&) { throw std::runtime_error("Datenträger voll"); };
+  Waehle(Dm(), {3, 2032, 3, 1, 1});
+  EXPECT_GT(Dm().Fehleranzahl, 0);
+  EXPECT_NE(Dm().Letzter_Fehler.find("Datenträger voll"), std::string::npos) << Dm().Letzter_Fehler;
+  EXPECT_EQ(gitter, &Dm().DataSource_System);
+  EXPECT_EQ(Dm().Table_System.MasterSource(), &Dm().DataSource_Wahl);
+  EXPECT_TRUE(Dm().Table_System.Filtered());
+  EXPECT_TRUE(Dm().Table_System.Active());
+  EXPECT_EQ(Dm().Table_System.RecordCount(), 0) << "only the selection's positions are visible";
+
+  Dm().Table_System.BeforePost = nullptr;
+  Dm().Table_Wahl.Edit();
+  Dm().Table_Wahl.Post();
+  EXPECT_EQ(Dm().Table_System.RecordCount(), 13) << "the next selection change completes it";
+}
+
 TEST_F(DataModuleTest, AssociationsOneAndTwoAreNeverOffered) {
   std::vector<int> angeboten;
   for (Dm().Table_Verband.First(); !Dm().Table_Verband.Eof(); Dm().Table_Verband.Next())
