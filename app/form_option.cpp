@@ -21,12 +21,12 @@ widgets::TDBCheckBox* CheckBox(QWidget* parent, const QString& text, QRect geome
   return box;
 }
 
-// One line of the left box: label at 12, edit at 120, the box or currency at 190.
+// One line of the left box: label at 10, edit at 134, the box or currency at 200.
 constexpr int kLineTop = 16;
 constexpr int kLineStep = 26;
-QRect LabelPlace(int line) { return {12, kLineTop + line * kLineStep + 3, 104, 18}; }
-QRect EditPlace(int line) { return {120, kLineTop + line * kLineStep, 60, 22}; }
-QRect BesidePlace(int line, int width) { return {190, kLineTop + line * kLineStep, width, 22}; }
+QRect LabelPlace(int line) { return {10, kLineTop + line * kLineStep + 3, 122, 18}; }
+QRect EditPlace(int line) { return {134, kLineTop + line * kLineStep, 58, 22}; }
+QRect BesidePlace(int line, int width) { return {200, kLineTop + line * kLineStep, width, 22}; }
 
 }  // namespace
 
@@ -34,14 +34,14 @@ TForm_Option::TForm_Option(TForm_Toto* main) : QDialog(main), FMain(main) {
   option_window::Prepare(this, "Form_Option", QSize(517, 281), true);
 
   GroupBox_Einsatz_Raenge = new QGroupBox(this);
-  GroupBox_Einsatz_Raenge->setGeometry(8, 6, 300, 267);
+  GroupBox_Einsatz_Raenge->setGeometry(8, 6, 306, 267);
   QWidget* left = GroupBox_Einsatz_Raenge;
 
   Label_Einsatz_pro_Reihe = option_window::Label(left, "Einsatz pro Reihe", LabelPlace(0));
   DBEdit_Einsatz_pro_Reihe = option_window::NumberEdit(left, EditPlace(0), "Einsatz pro Reihe", 0, 9999.99, 2);
   SetHint(DBEdit_Einsatz_pro_Reihe, "Einsatz pro Reihe des Wettbewerbes");
   DBEdit_Waehrung = new widgets::TDBEdit(left);
-  DBEdit_Waehrung->setGeometry(BesidePlace(0, 60));
+  DBEdit_Waehrung->setGeometry(BesidePlace(0, 64));
   DBEdit_Waehrung->setMaxLength(7);
   SetHint(DBEdit_Waehrung, "Einsatz pro Reihe (Währung) des Wettbewerbes");
   QPalette currency = DBEdit_Waehrung->palette();

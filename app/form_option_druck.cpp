@@ -45,6 +45,10 @@ widgets::TDBGrid* PositionGrid(QWidget* parent, const char* name, QRect geometry
   grid->setObjectName(name);
   grid->setGeometry(geometry);
   grid->setItemDelegate(new TDistanceDelegate(grid));
+  // Three digits must fit the narrow columns of 28 pixels.
+  grid->setFont(SansSerifFont(11));
+  grid->horizontalHeader()->setFont(SansSerifFont(11, true));
+  grid->setTextElideMode(Qt::ElideNone);
   grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
