@@ -30,8 +30,7 @@ QRect BesidePlace(int line, int width) { return {200, kLineTop + line * kLineSte
 
 }  // namespace
 
-TForm_Option::TForm_Option(TForm_Toto* main) : QDialog(main), FMain(main) {
-  option_window::Prepare(this, "Form_Option", QSize(517, 281), true);
+TForm_Option::TForm_Option(TForm_Toto* main) : TOptionWindow(main, "Form_Option", QSize(517, 281), true) {
 
   GroupBox_Einsatz_Raenge = new QGroupBox(this);
   GroupBox_Einsatz_Raenge->setGeometry(8, 6, 306, 267);
@@ -74,12 +73,9 @@ TForm_Option::TForm_Option(TForm_Toto* main) : QDialog(main), FMain(main) {
   BitBtn_OK = option_window::OkButton(this, {372, 237, 96, 30});
 }
 
-void TForm_Option::BindData() {
-  if (FBound || !FMain->DataModule()) return;
-  FBound = true;
-  tdb::TDataSource* source = &FMain->DataModule()->DataSource_Toto;
-  auto bind = [source](auto* control, const std::string& field) {
-    control->SetDataSource(source);
+void TForm_Option::BindData(tdb::TDataSource* toto) {
+  auto bind = [toto](auto* control, const std::string& field) {
+    control->SetDataSource(toto);
     control->SetDataField(field);
   };
   bind(DBEdit_Einsatz_pro_Reihe, "Einsatz_pro_Reihe");
@@ -104,19 +100,6 @@ bool TForm_Option::Optionen_gepflegt() {
   const QSignalBlocker ziehung(FMain->DBLookupComboBox_Ziehung), woche(FMain->DBLookupComboBox_Spielwoche),
       jahr(FMain->DBLookupComboBox_Jahr), gruppe(FMain->DBLookupComboBox_Gruppe);
   return data->Optionen_gepflegt();
-}
-
-void TForm_Option::showEvent(QShowEvent* event) {
-  BindData();
-  option_window::PlaceAndCaption(this, FMain);
-  QDialog::showEvent(event);
-}
-
-void TForm_Option::done(int result) {
-  if (!option_window::NumbersValid(this)) return;
-  option_window::PostSettings(this, FMain);
-  Optionen_gepflegt();
-  QDialog::done(result);
 }
 
 }  // namespace toto::app

@@ -30,7 +30,7 @@ namespace toto::app {
 
 class TForm_Toto;
 
-class TForm_Option : public QDialog {
+class TForm_Option : public TOptionWindow {
   Q_OBJECT
 
  public:
@@ -56,14 +56,9 @@ class TForm_Option : public QDialog {
   QPushButton* BitBtn_OK;
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
-
- private:
-  void BindData();
-
-  TForm_Toto* FMain;
-  bool FBound = false;
+  void BindData(tdb::TDataSource* toto) override;
+  // The options check, after the record was stored.
+  void Closed() override { Optionen_gepflegt(); }
 };
 
 }  // namespace toto::app

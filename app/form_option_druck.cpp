@@ -76,8 +76,8 @@ constexpr int kFifteenWidth = 40 + 14 * 28 + 4;
 
 }  // namespace
 
-TForm_Option_Druck::TForm_Option_Druck(TForm_Toto* main) : QDialog(main), FMain(main) {
-  option_window::Prepare(this, "Form_Option_Druck", QSize(517, 256), false);
+TForm_Option_Druck::TForm_Option_Druck(TForm_Toto* main)
+    : TOptionWindow(main, "Form_Option_Druck", QSize(517, 256), false) {
   const QString hintRand = "Eingabe der Abstände vom linken und oberen Rand";
 
   Label_Druckereinstellung = option_window::Label(this, "Druckereinstellungen", {10, 8, 200, 18});
@@ -115,30 +115,15 @@ TForm_Option_Druck::TForm_Option_Druck(TForm_Toto* main) : QDialog(main), FMain(
   BitBtn_OK = option_window::OkButton(this, {411, 216, 96, 30});
 }
 
-void TForm_Option_Druck::BindData() {
-  if (FBound || !FMain->DataModule()) return;
-  FBound = true;
-  tdb::TDataSource* source = &FMain->DataModule()->DataSource_Toto;
+void TForm_Option_Druck::BindData(tdb::TDataSource* toto) {
   for (widgets::TDBGrid* grid : {DBGrid_Spiel_77_6, DBGrid_Abstand_links, DBGrid_Abstand_oben})
-    grid->SetDataSource(source);
-  DBEdit_Abstand_102->SetDataSource(source);
+    grid->SetDataSource(toto);
+  DBEdit_Abstand_102->SetDataSource(toto);
   DBEdit_Abstand_102->SetDataField("Abstand_102");
-  DBCheckBox_Folge_102->SetDataSource(source);
+  DBCheckBox_Folge_102->SetDataSource(toto);
   DBCheckBox_Folge_102->SetDataField("Folge_102");
-  DBEdit_Schriftgroesse->SetDataSource(source);
+  DBEdit_Schriftgroesse->SetDataSource(toto);
   DBEdit_Schriftgroesse->SetDataField("Schriftgroesse");
-}
-
-void TForm_Option_Druck::showEvent(QShowEvent* event) {
-  BindData();
-  option_window::PlaceAndCaption(this, FMain);
-  QDialog::showEvent(event);
-}
-
-void TForm_Option_Druck::done(int result) {
-  if (!option_window::NumbersValid(this)) return;
-  option_window::PostSettings(this, FMain);
-  QDialog::done(result);
 }
 
 }  // namespace toto::app

@@ -25,7 +25,7 @@ namespace toto::app {
 
 class TForm_Toto;
 
-class TForm_Option_Druck : public QDialog {
+class TForm_Option_Druck : public TOptionWindow {
   Q_OBJECT
 
  public:
@@ -44,14 +44,7 @@ class TForm_Option_Druck : public QDialog {
   QPushButton* BitBtn_OK;
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
-
- private:
-  void BindData();
-
-  TForm_Toto* FMain;
-  bool FBound = false;
+  void BindData(tdb::TDataSource* toto) override;
 };
 
 }  // namespace toto::app

@@ -36,8 +36,6 @@ QValidator::State TOptionNumberValidator::validate(QString& input, int&) const {
   return Acceptable;
 }
 
-namespace option_window {
-
 namespace {
 
 constexpr char kWhatProperty[] = "optionValueName";
@@ -46,23 +44,68 @@ QString Number(double value, int decimals) { return QLocale(QLocale::German).toS
 
 }  // namespace
 
-void Prepare(QDialog* window, const char* objectName, QSize clientSize, bool bold) {
-  window->setObjectName(objectName);
-  window->setFixedSize(clientSize);
-  window->setFont(SansSerifFont(13, bold));
-  PaintTeal(window);
-  QPalette palette = window->palette();
+TOptionWindow::TOptionWindow(TForm_Toto* main, const char* objectName, QSize clientSize, bool bold)
+    : QDialog(main), FMain(main) {
+  setObjectName(objectName);
+  setFixedSize(clientSize);
+  setFont(SansSerifFont(13, bold));
+  PaintTeal(this);
+  QPalette palette = this->palette();
   palette.setColor(QPalette::WindowText, Qt::white);
-  window->setPalette(palette);
-  SetHint(window, "Allgemeine Einstellungen des jeweiligen Landes / Drucker");
+  setPalette(palette);
+  SetHint(this, "Allgemeine Einstellungen des jeweiligen Landes / Drucker");
 }
 
-void PlaceAndCaption(QDialog* window, TForm_Toto* main) {
-  const QSize screen = main->screen() ? main->screen()->size() : QSize();
+void TOptionWindow::showEvent(QShowEvent* event) {
+  if (!FBound && FMain->DataModule()) {
+    FBound = true;
+    BindData(&FMain->DataModule()->DataSource_Toto);
+  }
+  const QSize screen = FMain->screen() ? FMain->screen()->size() : QSize();
   const bool large = screen.width() >= 1024 && screen.height() >= 768;
-  window->move(main->pos() + (large ? QPoint(10, 98) : QPoint(9, 88)));
-  window->setWindowTitle("  Optionen " + main->DBLookupComboBox_Verband->currentText());
+  move(FMain->pos() + (large ? QPoint(10, 98) : QPoint(9, 88)));
+  setWindowTitle("  Optionen " + FMain->DBLookupComboBox_Verband->currentText());
+  QDialog::showEvent(event);
 }
+
+void TOptionWindow::done(int result) {
+  if (!NumbersValid()) return;
+  PostSettings();
+  Closed();
+  QDialog::done(result);
+}
+
+bool TOptionWindow::NumbersValid() {
+  for (widgets::TDBEdit* edit : findChildren<widgets::TDBEdit*>()) {
+    auto* validator = qobject_cast<const TOptionNumberValidator*>(edit->validator());
+    // Untouched text shows what is stored; only what the user typed is checked.
+    if (!validator || !edit->UserModified() || edit->text().isEmpty() || edit->hasAcceptableInput()) continue;
+    const int decimals = validator->Decimals();
+    ShowError(this, QString("Bitte für „%1“ eine Zahl von %2 bis %3 eingeben.")
+                          .arg(edit->property(kWhatProperty).toString(), Number(validator->Minimum(), decimals),
+                               Number(validator->Maximum(), decimals)));
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+  }
+  return true;
+}
+
+void TOptionWindow::PostSettings() {
+  toto::data::TDataModule_Toto* data = FMain->DataModule();
+  if (!data) return;
+  // A cell being typed into is written into its field first.
+  for (widgets::TDBGrid* grid : findChildren<widgets::TDBGrid*>()) {
+    if (QWidget* editor = grid->indexWidget(grid->currentIndex()))
+      QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget*, editor));
+  }
+  tdb::TTdbTable& toto = data->Table_Toto;
+  if (!toto.Active() || toto.State() != tdb::dsEdit) return;
+  if (!widgets::GuardDataOperation(this, [&] { toto.Post(); }))
+    widgets::GuardDataOperation(this, [&] { toto.Cancel(); });
+}
+
+namespace option_window {
 
 QLabel* Label(QWidget* parent, const QString& text, QRect geometry) {
   auto* label = new QLabel(text, parent);
@@ -87,36 +130,6 @@ QPushButton* OkButton(QDialog* window, QRect geometry) {
   SetHint(button, "Beenden des Dialoges und Speichern der Einstellungen");
   QObject::connect(button, &QPushButton::clicked, window, &QDialog::accept);
   return button;
-}
-
-bool NumbersValid(QDialog* window) {
-  for (widgets::TDBEdit* edit : window->findChildren<widgets::TDBEdit*>()) {
-    auto* validator = qobject_cast<const TOptionNumberValidator*>(edit->validator());
-    // Untouched text shows what is stored; only what the user typed is checked.
-    if (!validator || !edit->UserModified() || edit->text().isEmpty() || edit->hasAcceptableInput()) continue;
-    const int decimals = validator->Decimals();
-    ShowError(window, QString("Bitte für „%1“ eine Zahl von %2 bis %3 eingeben.")
-                          .arg(edit->property(kWhatProperty).toString(), Number(validator->Minimum(), decimals),
-                               Number(validator->Maximum(), decimals)));
-    edit->setFocus();
-    edit->selectAll();
-    return false;
-  }
-  return true;
-}
-
-void PostSettings(QDialog* window, TForm_Toto* main) {
-  toto::data::TDataModule_Toto* data = main->DataModule();
-  if (!data) return;
-  // A cell being typed into is written into its field first.
-  for (widgets::TDBGrid* grid : window->findChildren<widgets::TDBGrid*>()) {
-    if (QWidget* editor = grid->indexWidget(grid->currentIndex()))
-      QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget*, editor));
-  }
-  tdb::TTdbTable& toto = data->Table_Toto;
-  if (!toto.Active() || toto.State() != tdb::dsEdit) return;
-  if (!widgets::GuardDataOperation(window, [&] { toto.Post(); }))
-    widgets::GuardDataOperation(window, [&] { toto.Cancel(); });
 }
 
 }  // namespace option_window

@@ -8,6 +8,7 @@
 #include <QValidator>
 
 #include "app/widgets/db_edit.h"
+#include "engine/access/dataset/data_source.h"
 
 namespace toto::app {
 
@@ -32,14 +33,42 @@ class TOptionNumberValidator : public QValidator {
   int FDecimals;
 };
 
-// Shared by both option windows.
+// An option window: a teal dialog over the `Toto` record of the chosen association. On
+// the first show (the data module exists by then) it binds its controls; every show
+// places it at main window left + 9, top + 88, or + 10, + 98 on a screen of at least
+// 1024 × 768, with the caption "  Optionen " + the association shown in the main
+// window. Any close (OK, Escape, the frame) first checks the typed numbers (a wrong
+// one keeps the window open), then posts the record if it is being edited.
+class TOptionWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  TOptionWindow(TForm_Toto* main, const char* objectName, QSize clientSize, bool bold);
+
+ protected:
+  // Binds the controls to DataSource_Toto.
+  virtual void BindData(tdb::TDataSource* toto) = 0;
+  // Runs when the window closes, after the record was posted.
+  virtual void Closed() {}
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
+
+  TForm_Toto* FMain;
+
+ private:
+  // The first number edit whose typed text is no valid value gets a German message and
+  // the focus; false then.
+  bool NumbersValid();
+  // Writes an open cell editor, posts the record if it is being edited. A refused post
+  // is reported and the edit cancelled, so that the stored record stays as it was.
+  void PostSettings();
+
+  bool FBound = false;
+};
+
+// Controls of the option windows.
 namespace option_window {
 
-// Window frame, size, look and hint of an option window.
-void Prepare(QDialog* window, const char* objectName, QSize clientSize, bool bold);
-// Left + 9, top + 88 of the main window, or + 10, + 98 on a screen of at least
-// 1024 × 768; caption "  Optionen " + the association shown in the main window.
-void PlaceAndCaption(QDialog* window, TForm_Toto* main);
 // A label at a place of the window.
 QLabel* Label(QWidget* parent, const QString& text, QRect geometry);
 // An edit for a number of the `Toto` record; `what` names the value in messages.
@@ -47,12 +76,6 @@ widgets::TDBEdit* NumberEdit(QWidget* parent, QRect geometry, const QString& wha
                              int decimals = 0);
 // The OK button (closes the window, which stores the settings).
 QPushButton* OkButton(QDialog* window, QRect geometry);
-// The check before an option window closes: the first number edit whose typed text is
-// not a valid value gets a German message and the focus; false then.
-bool NumbersValid(QDialog* window);
-// Posts the `Toto` record if it is being edited. A refused post is reported and the
-// edit cancelled, so that the stored record stays as it was.
-void PostSettings(QDialog* window, TForm_Toto* main);
 
 }  // namespace option_window
 
