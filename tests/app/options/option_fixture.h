@@ -1,0 +1,107 @@
+#pragma once
+// The two option windows on a program started on a provisioned database (Germany
+// chosen, its settings complete), with keyboard input as the user gives it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "app/data/data_module_toto.h"
+#include "app/form_option.h"
+#include "app/form_option_druck.h"
+#include "app/form_toto.h"
+#include "tests/app/program_fixture.h"
+
+namespace toto::app::test {
+
+inline void Key(QWidget* target, int key, const QString& text = QString(),
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(target, &release);
+}
+
+// Types each character as a key of its own.
+inline void Type(QWidget* target, const QString& keys) {
+  for (QChar c : keys) {
+    const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A')
+                                                                            : c.unicode();
+    Key(target, key, QString(c));
+  }
+}
+
+// Empties an edit as the user does (select all, delete) and types the keys.
+inline void Retype(QLineEdit* edit, const QString& keys) {
+  Key(edit, Qt::Key_A, "a", Qt::ControlModifier);
+  Key(edit, Qt::Key_Delete);
+  Type(edit, keys);
+}
+
+class OptionWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reset(QDateTime(QDate(2026, 12, 10), QTime(14, 7)));
+    ASSERT_TRUE(FRun.Start());
+    // As the program makes them: after the main window, owned by it.
+    FOption = new TForm_Option(&Main());
+    FDruck = new TForm_Option_Druck(&Main());
+    Main().Form_Option = FOption;
+    Main().Form_Option_Druck = FDruck;
+    Main().ShowAvailableCommands();
+    // A selection list that is disabled reports a closed drop-down list, and the main
+    // window's answer enables the lists again, without end, when a selection change
+    // disables the work area. Until the list reports only a real close, the lists stay
+    // quiet while the work area changes.
+    auto enable = Data().Hooks.Arbeitsbereich_freigeben;
+    Data().Hooks.Arbeitsbereich_freigeben = [this, enable](bool complete) {
+      TForm_Toto& m = Main();
+      const QSignalBlocker a(m.DBLookupComboBox_Ziehung), b(m.DBLookupComboBox_Spielwoche),
+          c(m.DBLookupComboBox_Jahr), d(m.DBLookupComboBox_Gruppe);
+      enable(complete);
+    };
+  }
+  // Closed as the user closes the program, so that the windows go while it is hidden.
+  void TearDown() override { FRun.Close(); }
+
+  TForm_Toto& Main() { return FRun.Main(); }
+  data::TDataModule_Toto& Data() { return FRun.Program().Data(); }
+  tdb::TField& Toto(const std::string& column) { return *Data().Table_Toto.FieldByName(column); }
+  bool WorkAreaEnabled() { return Main().DBGrid_Spielpaarungen->isEnabled(); }
+
+  // Chooses the list item showing `text` as the user does (choose, then close the list).
+  void Choose(widgets::TDBLookupComboBox* list, const QString& text) {
+    const int item = list->findText(text);
+    ASSERT_GE(item, 0) << text.toStdString();
+    list->setCurrentIndex(item);
+    emit list->activated(item);
+    list->hidePopup();
+  }
+
+  // Opens a window modally through its menu entry, as the user does, and runs `use`
+  // while it shows; `use` ends with the window closed (OK) unless it was refused.
+  void ThroughMenu(QDialog* window, void (TForm_Toto::*menuEntry)(), const std::function<void()>& use) {
+    bool ran = false;
+    QTimer::singleShot(0, window, [&] {
+      ran = true;
+      use();
+      if (window->isVisible()) {  // a failed expectation must not leave the loop running
+        ADD_FAILURE() << "the window is still open";
+        window->QDialog::done(QDialog::Rejected);
+      }
+    });
+    (Main().*menuEntry)();
+    EXPECT_TRUE(ran);
+  }
+
+  TProgramRun FRun{tdb::TTdbDate{2026, 12, 10}};
+  TForm_Option* FOption = nullptr;
+  TForm_Option_Druck* FDruck = nullptr;
+};
+
+}  // namespace toto::app::test
