@@ -135,6 +135,10 @@ TEST_F(ShellCommand, FailuresNameTheirPlaceAndExitWithOne) {
       {"invalid date", {FDb, "-c", "SELECT Name FROM Verein WHERE Gegruendet = '31.02.2020'"}, "", 1,
        "tdbsql: row 1, column 1: ", ""},
       {"no such directory", {"/nonexistent/tdbsql/x.tdbd", "-c", "SELECT 1"}, "", 1, "tdbsql: ", ""},
+      {"read-only makes no database", {FDir.File("fehlt.tdbd"), "--read-only", "-c", "SELECT 1"}, "", 1,
+       "tdbsql: ", ""},
+      {"read-only refuses writes", {FDb, "--read-only", "-c", "DELETE FROM Spiel"}, "", 1,
+       "tdbsql: row 1, column 1: ", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -143,6 +147,10 @@ TEST_F(ShellCommand, FailuresNameTheirPlaceAndExitWithOne) {
     EXPECT_EQ(r.Err.substr(0, c.ErrStart.size()), c.ErrStart) << r.Err;
     EXPECT_EQ(r.Out, c.Out);
   }
+  EXPECT_FALSE(fs::exists(FDir.File("fehlt.tdbd")));
+  // The refused DELETE left every match in place.
+  const std::string matches = RunInProcess({FDb, "--csv", "-c", "SELECT ID_Spiel FROM Spiel"}).Out;
+  EXPECT_EQ(std::count(matches.begin(), matches.end(), '\n'), 13) << matches;
   // The engine's own message follows the place.
   const Outcome syntax = RunInProcess({FDb, "-c", "SELECT Name\nFROM Verein x y"});
   EXPECT_EQ(syntax.Err, "tdbsql: row 2, column 15: \";\" expected but \"y\" found\n");

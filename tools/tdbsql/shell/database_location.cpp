@@ -6,7 +6,7 @@
 
 namespace toto::tdbsql {
 
-PreparedLocation PrepareLocation(const std::string& location) {
+PreparedLocation PrepareLocation(const std::string& location, bool create) {
   namespace fs = std::filesystem;
   PreparedLocation result;
   result.Path = fs::absolute(fs::path(location)).lexically_normal().string();
@@ -19,6 +19,7 @@ PreparedLocation PrepareLocation(const std::string& location) {
   // hidden behind a new directory.
   if (!path.has_extension() && fs::exists(fs::path(result.Path + ".tdbd"))) return result;
   result.Container = path.extension() == ".tdbd";
+  if (!create) return result;
   tdb::TTdbLocalSession::CreateDatabase(result.Path, result.Container);
   result.Created = true;
   return result;

@@ -13,8 +13,8 @@ struct PreparedLocation {
   bool Container = false;
 };
 
-// Makes the database when missing; engine failures travel as tdb::ETdbEngine, a
+// Makes the database when missing and `create`; engine failures travel as tdb::ETdbEngine, a
 // location that cannot be examined as std::filesystem::filesystem_error.
-PreparedLocation PrepareLocation(const std::string& location);
+PreparedLocation PrepareLocation(const std::string& location, bool create = true);
 
 }  // namespace toto::tdbsql

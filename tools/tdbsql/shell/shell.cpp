@@ -96,8 +96,8 @@ class Output final : public ResultWriter {
 
 int Run(const ShellOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
   const std::string script = options.HasCommand ? options.Command : ReadScript(in);
-  const PreparedLocation location = PrepareLocation(options.Location);
-  ShellSession session(location.Path);
+  const PreparedLocation location = PrepareLocation(options.Location, !options.ReadOnly);
+  ShellSession session(location.Path, options.ReadOnly);
   for (const auto& [table, password] : options.Passwords) session.OpenTable(table, password);
 
   Output output(out, err, options.Csv);

@@ -9,11 +9,12 @@ using toto::tools::CommandError;
 using toto::tools::Failure;
 
 const char* const kShellUsage =
-    "usage: tdbsql LOCATION [-c SQL] [--csv] [--password TABLE=PASSWORD]...\n"
+    "usage: tdbsql LOCATION [-c SQL] [--csv] [--read-only] [--password TABLE=PASSWORD]...\n"
     "Runs the SQL statements given with -c, or read from standard input and separated by\n"
     "\";\", against the database at LOCATION (a container file or a directory; a missing\n"
     "location is made as an empty database: a container when it ends in \".tdbd\", else a\n"
-    "directory). Results print as an aligned table, or as CSV with --csv.\n";
+    "directory; not with --read-only). Results print as an aligned table, or as CSV with\n"
+    "--csv.\n";
 
 ShellOptions ParseShellOptions(const std::vector<std::string>& args) {
   ShellOptions o;
@@ -25,6 +26,8 @@ ShellOptions ParseShellOptions(const std::vector<std::string>& args) {
     const bool hasValue = i + 1 < args.size();
     if (a == "--csv") {
       o.Csv = true;
+    } else if (a == "--read-only") {
+      o.ReadOnly = true;
     } else if (a == "-c") {
       if (!hasValue) throw CommandError(Failure::Usage, "-c needs an SQL text");
       if (o.HasCommand) throw CommandError(Failure::Usage, "-c given twice");

@@ -1,12 +1,13 @@
 #pragma once
 // The tdbsql command line:
 //
-//   tdbsql LOCATION [-c SQL] [--csv] [--password TABLE=PASSWORD]...
+//   tdbsql LOCATION [-c SQL] [--csv] [--read-only] [--password TABLE=PASSWORD]...
 //
 // LOCATION: a container file or a database directory (made empty when missing: a
 // container when the name ends in ".tdbd", else a directory). Without -c the
 // statements are read from standard input, separated by ";". --password opens the
-// table with that password before the statements run (repeatable).
+// table with that password before the statements run (repeatable). --read-only opens
+// the database without write access and never makes one.
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@ struct ShellOptions {
   bool HasCommand = false;
   std::string Command;
   bool Csv = false;
+  bool ReadOnly = false;
   std::vector<std::pair<std::string, std::string>> Passwords;  // table, password
 };
 

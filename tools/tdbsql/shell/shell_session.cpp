@@ -32,9 +32,9 @@ class HandleGuard {
 
 }  // namespace
 
-ShellSession::ShellSession(const std::string& path) {
+ShellSession::ShellSession(const std::string& path, bool readOnly) {
   if (TdbSessionCreate(FSession) < 0) throw SessionError("no free session");
-  if (TdbResult rc = TdbDatabaseOpen(FSession, path, 0, u"", kCacheSizeKb); rc < 0) {
+  if (TdbResult rc = TdbDatabaseOpen(FSession, path, readOnly ? kTdbOpenReadOnly : 0, u"", kCacheSizeKb); rc < 0) {
     const std::string message = Failure(rc);
     TdbSessionDelete(FSession);
     throw SessionError(message);

@@ -27,7 +27,7 @@ struct StatementOutcome {
 class ShellSession {
  public:
   // `path`: an absolute location.
-  explicit ShellSession(const std::string& path);
+  ShellSession(const std::string& path, bool readOnly);
   ~ShellSession();
   ShellSession(const ShellSession&) = delete;
   ShellSession& operator=(const ShellSession&) = delete;
