@@ -63,7 +63,9 @@ void TTdbCatalog::Close() {
     FUnlockThread.join();
   }
   std::lock_guard<std::recursive_mutex> guard(FRelationListSync);
-  // Aliases first: they listen to their base tables.
+  // Hosted relations read aliases, aliases listen to their base tables.
+  for (int i = kMaxRelations; i >= 1; --i)
+    if (FSlots[static_cast<std::size_t>(i)].Other) CloseSlot(i);
   for (int i = kMaxRelations; i >= 1; --i)
     if (FSlots[static_cast<std::size_t>(i)].Alias) CloseSlot(i);
   for (int i = kMaxRelations; i >= 1; --i)
@@ -191,6 +193,17 @@ int TTdbCatalog::OpenVirtualRelation(int baseRltnIdx, const std::u16string& base
   return slot;
 }
 
+int TTdbCatalog::AddRelation(std::unique_ptr<TTdbRelation> relation) {
+  std::lock_guard<std::recursive_mutex> guard(FRelationListSync);
+  const int slot = FreeSlot();
+  if (slot == 0) throw ETdbEngine(94);
+  Slot& s = FSlots[static_cast<std::size_t>(slot)];
+  s.Other = std::move(relation);
+  s.Temporary = true;
+  s.Uses = 0;
+  return slot;
+}
+
 void TTdbCatalog::AddUse(int rltnIdx) {
   std::lock_guard<std::recursive_mutex> guard(FRelationListSync);
   if (GetAnyRelation(rltnIdx) != nullptr) ++FSlots[static_cast<std::size_t>(rltnIdx)].Uses;
@@ -220,6 +233,7 @@ void TTdbCatalog::CloseSlot(int rltnIdx) {
     std::unique_ptr<TTdbBaseTable> table = std::move(s.Table);
     table->Close();
   }
+  s.Other.reset();
   s.Uses = 0;
   s.Temporary = false;
 }

@@ -95,6 +95,9 @@ class TTdbCatalog {
   // An alias of an open relation in a slot of its own, named after `baseName` made
   // unique (CalcTemporaryTableName). Closed like any relation.
   int OpenVirtualRelation(int baseRltnIdx, const std::u16string& baseName);
+  // Takes a relation of another kind (a query's result) into a free slot of its own,
+  // marked temporary; 94 when none is free. Closed like any relation.
+  int AddRelation(std::unique_ptr<TTdbRelation> relation);
 
   // --- Definitions ----------------------------------------------------------------
   // 35 when a table of that name is open; 88 when a foreign key's parent is not.
@@ -144,10 +147,13 @@ class TTdbCatalog {
   struct Slot {
     std::unique_ptr<TTdbBaseTable> Table;
     std::unique_ptr<TTdbVirtualRelation> Alias;
+    std::unique_ptr<TTdbRelation> Other;  // a relation the catalog only hosts
     int Uses = 0;
     bool Temporary = false;
     TTdbRelation* Relation() const {
-      return Table ? static_cast<TTdbRelation*>(Table.get()) : Alias.get();
+      if (Table) return Table.get();
+      if (Alias) return Alias.get();
+      return Other.get();
     }
   };
   // The data file of a table name, or empty when none exists.

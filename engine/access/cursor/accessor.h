@@ -74,6 +74,8 @@ class TTdbAccessor final : public TTdbRelationListener, public TTdbColumnSource 
   void First();
   void Last();
   void Next();
+  // Next without the error at the end: false (after the last record) when there is none.
+  bool TryNext();
   void Prior();
   void MoveBy(std::int32_t steps);
   // 0 … count; -1 and 0 put the accessor before the first record; the sequence

@@ -251,18 +251,20 @@ void TTdbAccessor::Last() {
 }
 
 void TTdbAccessor::Next() {
-  if (FPos.State == kBoT) {
-    First();
-    return;
-  }
+  if (!TryNext()) throw ETdbEngine(19);
+}
+
+bool TTdbAccessor::TryNext() {
+  const bool fromStart = FPos.State == kBoT;
   const std::int32_t seq = FPos.SeqNo;
-  bool on = RawNext();
+  bool on = fromStart ? RawFirst() : RawNext();
   while (on && !Accepted()) on = RawNext();
   if (!on) {
     ToEoT();
-    throw ETdbEngine(19);
+    return false;
   }
-  FPos.SeqNo = seq > 0 ? seq + 1 : -1;
+  FPos.SeqNo = fromStart ? 1 : seq > 0 ? seq + 1 : -1;
+  return true;
 }
 
 void TTdbAccessor::Prior() {

@@ -97,6 +97,7 @@ TdbResult TdbSessionCreate(int& sessionHdl) {
 }
 
 TdbResult TdbSessionDelete(int sessionHdl) {
+  CloseSessionStatements(sessionHdl);
   CloseSessionCursors(sessionHdl);
   return TTdbSessionList::Instance().Delete(sessionHdl) ? 0 : kApiInvalidSessionHandle;
 }
@@ -145,6 +146,7 @@ TdbResult TdbDatabaseOpen(int sessionHdl, const std::string& location, std::uint
 }
 
 TdbResult TdbDatabaseClose(int sessionHdl) {
+  CloseSessionStatements(sessionHdl);
   CloseSessionCursors(sessionHdl);
   return OnSession(sessionHdl, kApiEngineError, [](TTdbLocalSession& s) -> TdbResult {
     s.CloseDatabase();
@@ -357,6 +359,5 @@ TdbResult TdbRelationFindIndex(int relationHdl, const std::u16string& indexSpec,
   });
 }
 
-TdbResult TdbStatementClose(int /*statementHdl*/) { return kApiInvalidStatementHandle; }
 
 }  // namespace tdb

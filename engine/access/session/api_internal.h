@@ -18,6 +18,8 @@ TdbResult RunOnSession(int sessionHdl, TdbResult failure,
                        const std::function<TdbResult(TTdbLocalSession&)>& body);
 // Closes every cursor of the session (before the session or its database closes).
 void CloseSessionCursors(int sessionHdl);
+// Closes every statement of the session (their result cursors first).
+void CloseSessionStatements(int sessionHdl);
 // Gives a cursor of the session a table handle (engine error 99 when none is free).
 int AddSessionCursor(int sessionHdl, std::unique_ptr<TTdbCursor> cursor);
 // The column list of a relation as the handle interface reports it.

@@ -1,0 +1,95 @@
+#include "engine/access/query/query_context.h"
+
+#include "engine/access/catalog/catalog.h"
+#include "engine/access/schema/index_names.h"
+
+namespace tdb {
+
+TTdbQueryContext::~TTdbQueryContext() { Close(); }
+
+int TTdbQueryContext::AddTable(const std::u16string& tableName, const std::u16string& alias) {
+  int base = FCatalog.FindRltnIdx(tableName);
+  if (base == 0) base = FCatalog.OpenTable(tableName, {});
+  FCatalog.AddUse(base);
+  int rltn = 0;
+  try {
+    rltn = FCatalog.OpenVirtualRelation(base, u"AliasFor" + FCatalog.GetAnyRelation(base)->GetName());
+  } catch (...) {
+    FCatalog.ReleaseUse(base);
+    throw;
+  }
+  FCatalog.AddUse(rltn);
+  TTdbQueryTable& t = FTables.emplace_back();
+  t.TableName = tableName;
+  t.Alias = alias.empty() ? tableName : alias;
+  t.BaseRltnIdx = base;
+  t.RltnIdx = rltn;
+  t.Relation = FCatalog.GetAnyRelation(rltn);
+  t.Accessor = std::make_unique<TTdbAccessor>(*t.Relation, t.Alias);
+  const auto size = static_cast<std::size_t>(t.Relation->GetRecordSize());
+  t.Buffer.assign(size, 0);
+  t.NullRecord.assign(size, 0);
+  for (const auto& c : t.Relation->GetDefs().ColumnDefs)
+    if (c->Nullable()) c->DataType->Clear(c->Field(t.NullRecord.data()));
+  t.Record = t.NullRecord.data();
+  return static_cast<int>(FTables.size()) - 1;
+}
+
+void TTdbQueryContext::Close() {
+  for (auto it = FTables.rbegin(); it != FTables.rend(); ++it) {
+    it->Accessor.reset();
+    FCatalog.ReleaseUse(it->RltnIdx);
+    if (FCatalog.GetAnyRelation(it->RltnIdx) != nullptr && FCatalog.UseCount(it->RltnIdx) == 0)
+      FCatalog.CloseRelation(it->RltnIdx);
+    FCatalog.ReleaseUse(it->BaseRltnIdx);
+  }
+  FTables.clear();
+}
+
+int TTdbQueryContext::FindTable(std::u16string_view qualifier) const {
+  const std::u16string q(qualifier);
+  for (std::size_t i = 0; i < FTables.size(); ++i)
+    if (SameEngineName(FTables[i].Alias, q)) return static_cast<int>(i);
+  return -1;
+}
+
+void TTdbQueryContext::SetRecordNo(std::size_t i, std::int32_t recNo) {
+  TTdbQueryTable& t = FTables[i];
+  t.RecNo = recNo;
+  if (recNo <= 0) {
+    t.Record = t.NullRecord.data();
+    t.RecNo = 0;
+    return;
+  }
+  t.Relation->ReadRecord(recNo, t.Buffer.data());
+  t.Record = t.Buffer.data();
+}
+
+int TTdbQueryContext::FindColumn(std::u16string_view table, std::u16string_view column) const {
+  const std::u16string name(column);
+  for (std::size_t i = 0; i < FTables.size(); ++i) {
+    if (!table.empty() && !SameEngineName(FTables[i].Alias, std::u16string(table))) continue;
+    const auto& cols = FTables[i].Relation->GetDefs().ColumnDefs;
+    for (std::size_t c = 0; c < cols.size(); ++c)
+      if (SameEngineName(cols[c]->Name, name)) return static_cast<int>(i << 16 | c);
+  }
+  return -1;
+}
+
+const TTdbDataType* TTdbQueryContext::ColumnType(int slot) const {
+  const TTdbQueryTable& t = FTables[static_cast<std::size_t>(slot >> 16)];
+  return t.Relation->GetDefs().ColumnDefs[static_cast<std::size_t>(slot & 0xFFFF)]->DataType;
+}
+
+int TTdbQueryContext::FindRecordIdColumn(std::u16string_view table) const {
+  for (std::size_t i = 0; i < FTables.size(); ++i) {
+    if (!table.empty() && !SameEngineName(FTables[i].Alias, std::u16string(table))) continue;
+    const auto& cols = FTables[i].Relation->GetDefs().ColumnDefs;
+    for (std::size_t c = 0; c < cols.size(); ++c)
+      if (cols[c]->GetColumnType() == ctRecordId) return static_cast<int>(i << 16 | c);
+    if (!table.empty()) return -1;
+  }
+  return -1;
+}
+
+}  // namespace tdb

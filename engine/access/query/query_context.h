@@ -1,0 +1,82 @@
+#pragma once
+// TTdbQueryContext: the tables of one query (one entry per table reference of FROM, in
+// the order written) and the column source its expressions are bound to.
+//
+// Each table reference reads its own virtual relation (an alias of the base table in a
+// catalog slot of its own), so a table named twice has two independent positions.
+// Per row the context holds each table's current record: the record an accessor stands
+// on, a record read by number, or a record whose every column is NULL (the empty side
+// of an outer join, record number 0).
+//
+// Column slots: table index × 65536 + column index (0-based).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/access/cursor/accessor.h"
+#include "engine/access/eval/eval_sources.h"
+
+namespace tdb {
+
+class TTdbCatalog;
+
+struct TTdbQueryTable {
+  std::u16string TableName;  // as written in FROM
+  std::u16string Alias;      // the alias, or the table name when none was given
+  int BaseRltnIdx = 0;       // the base table's catalog slot
+  int RltnIdx = 0;           // the virtual relation's catalog slot
+  TTdbRelation* Relation = nullptr;
+  std::unique_ptr<TTdbAccessor> Accessor;  // "Statement_Context"
+  std::vector<std::uint8_t> Buffer;        // a record read by number
+  std::vector<std::uint8_t> NullRecord;    // every column NULL
+  const std::uint8_t* Record = nullptr;    // the current record
+  std::int32_t RecNo = 0;                  // 0: no record
+};
+
+class TTdbQueryContext final : public TTdbColumnSource {
+ public:
+  explicit TTdbQueryContext(TTdbCatalog& catalog) : FCatalog(catalog) {}
+  ~TTdbQueryContext() override;
+  TTdbQueryContext(const TTdbQueryContext&) = delete;
+  TTdbQueryContext& operator=(const TTdbQueryContext&) = delete;
+
+  // Opens the table (or finds it open) and a virtual relation over it; returns the
+  // table's index in the context.
+  int AddTable(const std::u16string& tableName, const std::u16string& alias);
+  // Closes the virtual relations (and the accessors on them).
+  void Close();
+
+  std::size_t Count() const { return FTables.size(); }
+  TTdbQueryTable& Table(std::size_t i) { return FTables[i]; }
+  const TTdbQueryTable& Table(std::size_t i) const { return FTables[i]; }
+  // The table a qualifier names (its alias, or its table name when it has no alias),
+  // -1 when none.
+  int FindTable(std::u16string_view qualifier) const;
+
+  // Positions table i: on the accessor's current record, on a record by number, or on
+  // no record (0).
+  void TakeAccessorRecord(std::size_t i) {
+    TTdbQueryTable& t = FTables[i];
+    t.Record = t.Accessor->Record();
+    t.RecNo = t.Accessor->RecordNo();
+  }
+  void SetRecordNo(std::size_t i, std::int32_t recNo);
+
+  // TTdbColumnSource
+  int FindColumn(std::u16string_view table, std::u16string_view column) const override;
+  const TTdbDataType* ColumnType(int slot) const override;
+  int FindRecordIdColumn(std::u16string_view table) const override;
+  const std::uint8_t* ColumnField(int slot) const override {
+    const TTdbQueryTable& t = FTables[static_cast<std::size_t>(slot >> 16)];
+    return t.Record + t.Relation->GetDefs().ColumnDefs[static_cast<std::size_t>(slot & 0xFFFF)]->Position;
+  }
+  static int TableOfSlot(int slot) { return slot >> 16; }
+  static int ColumnOfSlot(int slot) { return slot & 0xFFFF; }
+
+ private:
+  TTdbCatalog& FCatalog;
+  std::vector<TTdbQueryTable> FTables;
+};
+
+}  // namespace tdb
