@@ -13,6 +13,9 @@
 //   ALLANY  "x op ALL (query)" holds when op holds against every row, "x = ANY
 //           (query)" when it holds against one; SQLite has neither, so MAX and IN
 //           stand in (the subqueries give no NULLs).
+//   SORT    ORDER BY names columns of the result (by name, table.name or number);
+//           a column that is not selected is unknown (engine error 50), where SQLite
+//           sorts by any column. Such cases select the sort key.
 //   ORDER   Text compares by the column's collation (case and accents folded), which
 //           the SQLite tables carry as "ENGINE".
 #include <sqlite3.h>
@@ -52,7 +55,8 @@ class SqliteCorpus : public testing::Test {
       std::istringstream in;
       std::ostringstream out, err;
       const int code = RunShell({FPath, "--csv", "-c", c.Engine}, in, out, err);
-      ASSERT_EQ(code, 0) << err.str();
+      EXPECT_EQ(code, 0) << err.str();
+      if (code != 0) continue;
       std::vector<ResultRow> engine = ReadCsvRows(out.str());
       std::vector<ResultRow> sqlite = QuerySqlite(FSqlite, c.Sqlite != nullptr ? c.Sqlite : c.Engine);
       EXPECT_FALSE(sqlite.empty()) << "a case without rows shows little";
@@ -109,9 +113,9 @@ TEST_F(SqliteCorpus, FiltersNullsDatesAndStrings) {
       // TOP
       {"SELECT TOP 3 Name, Etat FROM Verein ORDER BY Etat DESC",
        "SELECT Name, Etat FROM Verein ORDER BY Etat DESC LIMIT 3", true},
-      // TOP
-      {"SELECT TOP 5 Name FROM Spieler ORDER BY Marktwert DESC, Name",
-       "SELECT Name FROM Spieler ORDER BY Marktwert DESC, Name LIMIT 5", true},
+      // TOP; SORT: the sort key is selected.
+      {"SELECT TOP 5 Name, Marktwert FROM Spieler ORDER BY Marktwert DESC, Name",
+       "SELECT Name, Marktwert FROM Spieler ORDER BY Marktwert DESC, Name LIMIT 5", true},
       // TOP without ORDER BY: the first rows found, here in record order (SQLite's rowid).
       {"SELECT TOP 4 Name FROM Spieler", "SELECT Name FROM Spieler ORDER BY rowid LIMIT 4", true},
       {"SELECT Name, Tore * 2 + 1 FROM Spieler WHERE Tore > 5 ORDER BY Name", nullptr, true},
@@ -135,7 +139,8 @@ TEST_F(SqliteCorpus, Joins) {
       {"SELECT v.Name, s.Name FROM Verein v LEFT JOIN Spieler s ON s.ID_Verein = v.ID_Verein WHERE s.Name IS NULL",
        nullptr, false},
       // The same table twice, and three tables.
-      {"SELECT h.Name, g.Name, sp.Datum FROM Spiel sp JOIN Verein h ON sp.ID_Heim = h.ID_Verein "
+      // SORT: sp.ID_Spiel is selected to be sorted by.
+      {"SELECT h.Name, g.Name, sp.Datum, sp.ID_Spiel FROM Spiel sp JOIN Verein h ON sp.ID_Heim = h.ID_Verein "
        "JOIN Verein g ON sp.ID_Gast = g.ID_Verein ORDER BY sp.Datum, sp.ID_Spiel",
        nullptr, true},
       {"SELECT s.Name, v.Ort FROM Spieler s, Verein v WHERE s.ID_Verein = v.ID_Verein AND v.Ort = 'dortmund'",

@@ -63,13 +63,15 @@ StatementOutcome ShellSession::Run(const std::string& sql, ResultWriter& writer)
   if (TdbResult rc = TdbStatementCreate(FSession, statement); rc < 0) throw SessionError(Failure(rc));
   HandleGuard guard(statement, TdbStatementClose);
   if (TdbResult rc = TdbStatementSetText(statement, Utf8ToWide(sql)); rc < 0) {
-    int row = 0, column = 0;
-    if (rc == kApiSyntaxError) TdbStatementGetErrorPosition(statement, row, column);
+    // The error is read first: every later call on the session starts a new one.
     std::int16_t code = 0;
     std::string engine;
     TdbGetLastError(FSession, code, engine);
-    // A syntax error's own text says what was found where; the position goes in front.
-    throw SessionError(rc == kApiSyntaxError && !engine.empty() ? engine : Failure(rc), row, column);
+    const std::string message = rc == kApiSyntaxError && code != 0 ? engine : Failure(rc);
+    int row = 0, column = 0;
+    if (rc == kApiSyntaxError) TdbStatementGetErrorPosition(statement, row, column);
+    // A syntax error's own text says what was found; its place goes in front.
+    throw SessionError(message, row, column);
   }
   if (TdbResult rc = TdbStatementPrepare(statement, kTdbCursorStatic); rc < 0) throw SessionError(Failure(rc));
   StatementOutcome outcome;
