@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <exception>
-#include <iterator>
 #include <new>
 
 #include "engine/storage/errors/exceptions.h"
