@@ -1,5 +1,7 @@
 #include "engine/access/query/select_block.h"
 
+#include <algorithm>
+
 #include "engine/access/catalog/catalog.h"
 #include "engine/access/eval/eval_convert.h"
 #include "engine/access/query/grouping.h"
@@ -48,7 +50,9 @@ std::u16string UniqueColumnName(const std::u16string& name, const std::vector<st
   if (!isTaken(base)) return base;
   for (int i = 1;; ++i) {
     const std::u16string suffix = u"_" + AnsiToWide(std::to_string(i));
-    std::u16string candidate = base.substr(0, kMaxColumnName - suffix.size()) + suffix;
+    std::u16string candidate = base;
+    candidate.resize(std::min(candidate.size(), kMaxColumnName - suffix.size()));
+    candidate.append(suffix);
     if (!isTaken(candidate)) return candidate;
   }
 }
