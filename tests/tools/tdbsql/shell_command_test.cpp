@@ -15,7 +15,9 @@
 #include "tests/support/temp_dir.h"
 #include "tests/tools/tdbsql/corpus_database.h"
 #include "tools/tdbsql/shell/shell.h"
+#include "engine/access/session/api.h"
 #include "tools/totodb/provision/provision.h"
+#include "tools/totodb/provision/table_schema.h"
 
 namespace toto::tdbsql::test {
 namespace {
@@ -92,15 +94,15 @@ TEST_F(ShellCommand, StatementsFromStandardInputRunInTurn) {
   const Outcome r = RunBinary(FDir, {FDb, "--csv"},
                           "-- clubs; then players\n"
                           "SELECT Name, Ort FROM Verein WHERE ID_Verein = 8;\n"
-                          "SELECT Name FROM Spieler WHERE Name = 'o''neil';\n"
-                          "SELECT COUNT(*) FROM Spiel /* ; */ WHERE Datum = '07.03.2020'");
+                          "SELECT Name FROM Verein WHERE Ort = 'o''neil;';\n"
+                          "SELECT ID_Spiel FROM Spiel /* ; */ WHERE Datum = '07.03.2020' ORDER BY 1");
   EXPECT_EQ(r.Code, 0) << r.Err;
   EXPECT_EQ(r.Out,
             "Name,Ort\r\nUnion Berlin,\r\n"
             "\r\n"
             "Name\r\n"
             "\r\n"
-            "COUNT(*)\r\n2\r\n");
+            "ID_Spiel\r\n1\r\n2\r\n");
 }
 
 TEST_F(ShellCommand, FailuresNameTheirPlaceAndExitWithOne) {
@@ -178,6 +180,24 @@ TEST_F(ShellCommand, TablePasswordsOpenProtectedTables) {
   EXPECT_EQ(std::count(right.Out.begin(), right.Out.end(), '\n'), 2) << right.Out;
 }
 
+// The table a new database gets before the statements write to it.
+void CreateLeagueTable(const std::string& location) {
+  using provision::ColumnKind;
+  provision::TableSchema schema{"Liga",
+                                {{"ID", ColumnKind::Int32, 0, true},
+                                 {"Name", ColumnKind::Text, 20, false},
+                                 {"Start", ColumnKind::Date, 0, false},
+                                 {"Wert", ColumnKind::Float64, 0, false}},
+                                "ID",
+                                {}};
+  tdb::TTdbTableDefinition def = provision::MakeTableDefinition(schema);
+  int session = 0;
+  ASSERT_EQ(tdb::TdbSessionCreate(session), 0);
+  EXPECT_EQ(tdb::TdbDatabaseOpen(session, location, 0, u"", 4096), 0);
+  EXPECT_EQ(tdb::TdbTableCreate(session, def), 0);
+  tdb::TdbSessionDelete(session);
+}
+
 TEST_F(ShellCommand, NewLocationsBecomeEmptyDatabasesThatTakeStatements) {
   struct Case {
     const char* Name;
@@ -186,14 +206,20 @@ TEST_F(ShellCommand, NewLocationsBecomeEmptyDatabasesThatTakeStatements) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string location = FDir.File(c.Name);
-    const Outcome r = RunBinary(FDir, {location},
-                            "CREATE TABLE Liga (ID INTEGER NOT NULL, Name VARCHAR(20), Start DATE, Wert FLOAT);\n"
-                            "INSERT INTO Liga VALUES (1, 'Köln', '13.02.1948', 1.5);\n"
-                            "INSERT INTO Liga (ID, Name) VALUES (2, 'Bremen, Werder');\n"
-                            "UPDATE Liga SET Wert = 0.1 WHERE ID >= 1;\n"
-                            "SELECT * FROM Liga ORDER BY ID");
-    EXPECT_EQ(r.Code, 0) << r.Err;
+    // The database is made, and is empty.
+    const Outcome empty = RunBinary(FDir, {location, "-c", "SELECT * FROM Liga"}, "");
+    EXPECT_EQ(empty.Code, 1);
+    EXPECT_EQ(empty.Err.rfind("tdbsql: row 1, column 1: ", 0), 0u) << empty.Err;
     EXPECT_EQ(c.Container ? fs::is_regular_file(location) : fs::is_directory(location), true);
+
+    CreateLeagueTable(location);
+    const Outcome r = RunBinary(FDir, {location},
+                                "INSERT INTO Liga VALUES (1, 'Köln', '13.02.1948', 1.5);\n"
+                                "INSERT INTO Liga (ID, Name) VALUES (2, 'Bremen, Werder');\n"
+                                "UPDATE Liga SET Wert = 0.1 WHERE ID >= 1;\n"
+                                "SELECT * FROM Liga ORDER BY ID;\n"
+                                "DELETE FROM Liga WHERE ID = 1");
+    EXPECT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(r.Out,
               "1 row affected\n"
               "1 row affected\n"
@@ -202,7 +228,8 @@ TEST_F(ShellCommand, NewLocationsBecomeEmptyDatabasesThatTakeStatements) {
               "---+----------------+------------+-----\n"
               " 1 | Köln           | 1948-02-13 |  0.1\n"
               " 2 | Bremen, Werder | NULL       |  0.1\n"
-              "(2 rows)\n");
+              "(2 rows)\n"
+              "\n1 row affected\n");
   }
 }
 
