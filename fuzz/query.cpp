@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/access/session/api.h"
@@ -35,9 +36,12 @@ constexpr int kMaxRows = 300;
 // statements naming more than this many are skipped as merely slow.
 constexpr int kMaxTableMentions = 5;
 
+// The last failure checked, for the message of a fault.
+std::string FailureText;
+
 void Check(bool ok, const char* what) {
   if (!ok) {
-    std::fprintf(stderr, "fuzz_query: %s\n", what);
+    std::fprintf(stderr, "fuzz_query: %s; %s\n", what, FailureText.c_str());
     std::abort();
   }
 }
@@ -90,9 +94,9 @@ class FuzzDatabase {
     char dir[] = "/tmp/fuzz_query_XXXXXX";
     Check(mkdtemp(dir) != nullptr, "no temporary directory");
     FDir = dir;
-    FPristine = FDir + "/pristine.tdbd";
-    FWork = FDir + "/work.tdbd";
-    tdb::TTdbLocalSession::CreateDatabase(FPristine, true);
+    FPristine = FDir + "/pristine";
+    FWork = FDir + "/work";
+    tdb::TTdbLocalSession::CreateDatabase(FPristine, false);
     {
       ScopedSession session(FPristine, tdb::tdoExclusive);
       FillDatabase(session.Catalog());
@@ -100,18 +104,24 @@ class FuzzDatabase {
     }
     Restore();
   }
-  ~FuzzDatabase() {
-    Close();
+
+  void RemoveFiles() {
     std::error_code ignored;
     fs::remove_all(FDir, ignored);
   }
 
   int Session() const { return FSession; }
 
+  void Close() {
+    if (FSession > 0) tdb::TdbSessionDelete(FSession);
+    FSession = 0;
+  }
+
   // Puts the pristine database back and opens it.
   void Restore() {
     Close();
-    fs::copy_file(FPristine, FWork, fs::copy_options::overwrite_existing);
+    fs::remove_all(FWork);
+    fs::copy(FPristine, FWork, fs::copy_options::recursive);
     Check(tdb::TdbSessionCreate(FSession) == 0, "no session");
     Check(tdb::TdbDatabaseOpen(FSession, FWork, 0, u"", 4096) == 0, "the fuzz database does not open");
   }
@@ -120,18 +130,39 @@ class FuzzDatabase {
   void ClearLastError() { tdb::TTdbSessionList::Instance().Get(FSession)->Services().LastError.Clear(); }
 
  private:
-  void Close() {
-    if (FSession > 0) tdb::TdbSessionDelete(FSession);
-    FSession = 0;
-  }
-
   std::string FDir, FPristine, FWork;
   int FSession = 0;
 };
 
+FuzzDatabase* TheDatabase = nullptr;
+
+bool RunStatement(const std::u16string& text);
+
+// The database is made by the first input, with a warm-up of the paths inputs take (a
+// query read through a cursor, a write, the restore): the engine keeps its lists
+// (sessions, statements, cursors, page manager, open files) in statics made on first
+// use and destroyed at exit in reverse order, so an exit handler registered after the
+// warm-up runs while they all exist. It closes the session on a thread of its own, as
+// exit destroys the main thread's thread-locals before exit handlers run, and every
+// input's engine work runs on a worker thread for the same reason.
 FuzzDatabase& Database() {
-  static FuzzDatabase db;
-  return db;
+  if (TheDatabase == nullptr) {
+    TheDatabase = new FuzzDatabase;
+    RunStatement(u"SELECT * FROM t WHERE b > 'a' ORDER BY 1");
+    RunStatement(u"UPDATE t SET e = 1 WHERE a = 0");
+    TheDatabase->Restore();
+  }
+  return *TheDatabase;
+}
+
+void CloseAtExit() {
+  std::thread closer([] {
+    TheDatabase->Close();
+    TheDatabase->RemoveFiles();
+    delete TheDatabase;
+    TheDatabase = nullptr;
+  });
+  closer.join();
 }
 
 // A failed call: a code of the table, and the engine's error recorded when the code
@@ -142,6 +173,9 @@ void CheckFailure(tdb::TdbResult rc, int statement) {
   std::int16_t code = 0;
   std::string message;
   tdb::TdbGetLastError(Database().Session(), code, message);
+  // Shown with a fault only.
+  FailureText = "result " + std::to_string(rc) + " (" + tdb::TdbApiMessage(rc) + "), engine error " +
+                std::to_string(code) + " \"" + message + "\"";
   if (rc == kSyntaxError) {
     int row = 0, column = 0;
     tdb::TdbStatementGetErrorPosition(statement, row, column);
@@ -219,13 +253,15 @@ bool RunStatement(const std::u16string& text) {
         db.ClearLastError();
         std::int32_t rows = 0;
         rc = tdb::TdbStatementExecute(statement, rows);
-        bool hasResult = false;
-        tdb::TdbStatementHasResult(statement, hasResult);
-        if (rc < 0 || !hasResult) changed = true;
+        // The error is checked before the next call, which starts a new one.
         if (rc < 0) {
           CheckFailure(rc, statement);
+          changed = true;
           break;
         }
+        bool hasResult = false;
+        tdb::TdbStatementHasResult(statement, hasResult);
+        if (!hasResult) changed = true;
         if (hasResult) ReadResult(statement);
       }
     }
@@ -240,6 +276,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 4096) return 0;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   if (CountTableMentions(bytes) > kMaxTableMentions) return 0;
-  if (RunStatement(tdb::Utf8ToWide(bytes))) Database().Restore();
+  std::thread worker([&bytes] {
+    if (RunStatement(tdb::Utf8ToWide(bytes))) Database().Restore();
+  });
+  worker.join();
+  static const bool closesAtExit = std::atexit(CloseAtExit) == 0;
+  Check(closesAtExit, "atexit refused");
   return 0;
 }
