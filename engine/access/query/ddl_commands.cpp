@@ -1,11 +1,273 @@
 #include "engine/access/query/ddl_commands.h"
 
+#include "engine/access/catalog/catalog.h"
+#include "engine/access/schema/index_names.h"
+#include "engine/access/schema/index_specification.h"
+#include "engine/access/schema/table_definition.h"
+#include "engine/access/sql/sql_condition_tree.h"
+#include "engine/access/sql/sql_ddl_tree.h"
+#include "engine/access/sql/sql_expression_tree.h"
+#include "engine/access/sql/sql_print.h"
 #include "engine/storage/errors/exceptions.h"
+#include "engine/storage/types/win1252.h"
 
 namespace tdb {
+namespace {
 
-std::unique_ptr<TTdbCommand> MakeDdlCommand(const TTdbCommandEnv& /*env*/, TTdbSqlCommand& /*syntax*/) {
-  throw ETdbEngine(187, {Arg("data definition")});
+std::string Utf8(const std::u16string& s) { return WideToUtf8(s); }
+
+std::u16string JoinNames(const std::vector<std::u16string>& names) {
+  std::u16string out;
+  for (const std::u16string& n : names) out += (out.empty() ? u"" : u",") + n;
+  return out;
+}
+
+// The engine type of a column definition's SQL type.
+const TTdbDataType* ColumnType(const TTdbSqlTypeSpec& spec, int level) {
+  const int code = GetTdbType(spec.FType);
+  const bool nullable = !spec.FNotNull && code != ctRecordId;
+  const std::string collation = Utf8(spec.FCollation);
+  switch (code) {
+    case ctString: case ctChar: case ctWideString:
+      return GetStringType(code, nullable, level, collation, spec.FSize > 0 ? spec.FSize : 1);
+    case ctMemo: case ctWideMemo: return GetStringType(code, nullable, level, collation, 1);
+    case ctFloat: return GetFloatType(nullable, level, spec.FPrecision);
+    case ctDate: case ctTime: case ctTimeStamp: return GetDateTimeType(code, nullable, level, -1, spec.FPrecision);
+    case ctEnum: case ctLink: case ctRelation:
+      throw ETdbEngine(187, {Arg(GetSqlTypeName(spec.FType))});
+    default: return GetDataType(code, nullable, level);
+  }
+}
+
+std::unique_ptr<TTdbColumnDef> ColumnOf(const TTdbSqlColumnDefinition& c, int level) {
+  if (c.FDefault) throw ETdbEngine(187, {Arg("DEFAULT " + Utf8(c.FDefault->GetSqlText()))});
+  auto def = NewColumnDef(c.FName, ColumnType(*c.FType, level));
+  if (c.FCalculation) def->SetCalculation(c.FCalculation->GetSqlText(), ckKind1);
+  return def;
+}
+
+void AddConstraint(TTdbTableDefs& defs, const TTdbSqlTableConstraint& c) {
+  switch (c.FKind) {
+    case TTdbSqlConstraintKind::sckPrimaryKey: defs.KeyDefs.push_back({true, c.FName, JoinNames(c.FColumns)}); break;
+    case TTdbSqlConstraintKind::sckUnique: defs.KeyDefs.push_back({false, c.FName, JoinNames(c.FColumns)}); break;
+    case TTdbSqlConstraintKind::sckCheck: defs.CheckDefs.push_back({c.FName, c.FCheck->GetSqlText()}); break;
+    case TTdbSqlConstraintKind::sckForeignKey: {
+      TTdbForeignKeyDef fk;
+      fk.Name = c.FName;
+      fk.Columns = JoinNames(c.FColumns);
+      fk.ParentTable = c.FReferencedTable;
+      fk.ParentColumns = JoinNames(c.FReferencedColumns.empty() ? c.FColumns : c.FReferencedColumns);
+      for (const TTdbSqlReferentialAction& a : c.FActions)
+        (a.OnUpdate ? fk.UpdateAction : fk.DeleteAction) = a.Cascade ? traCascade : traNone;
+      defs.ForeignKeyDefs.push_back(std::move(fk));
+      break;
+    }
+  }
+}
+
+void ApplyOptions(TTdbTableDefinition& def, const TTdbSqlTableOptions& o) {
+  if (!o.Collation.empty()) def.Defs.CollationName = o.Collation;
+  if (o.HasLevel) def.Level = o.Level;
+  if (o.HasEncryption && o.Encryption != 0) {
+    static constexpr TdwEncryptionMethod kMethods[] = {emNone, emNone, emProtection, emClassic1, emFast, emBlowfish, emRijndael};
+    if (o.Encryption < 0 || o.Encryption > 6) throw ETdbEngine(186);
+    def.OwnEncryption = true;
+    def.Method = kMethods[o.Encryption];
+  }
+  if (o.HasPassword) {
+    def.OwnEncryption = true;
+    def.Password = o.Password;
+    if (def.Method == emNone && !o.HasEncryption) def.Method = emBlowfish;
+  }
+}
+
+// Closes a table of the session that nothing uses (175 while something does).
+void CloseIfOpen(TTdbCatalog& catalog, const std::u16string& name) {
+  const int idx = catalog.FindRltnIdx(name);
+  if (idx != 0) catalog.CloseRelation(idx);
+}
+
+TTdbBaseTable& OpenBase(TTdbCatalog& catalog, const std::u16string& name) {
+  int idx = catalog.FindRltnIdx(name);
+  if (idx == 0) idx = catalog.OpenTable(name, {});
+  TTdbBaseTable* t = catalog.GetRelation(idx);
+  if (t == nullptr) throw ETdbEngine(88, {Arg(Utf8(name))});
+  return *t;
+}
+
+// A command that runs once per execution and touches the catalog.
+class TDdlCommand : public TTdbCommand {
+ public:
+  TDdlCommand(const TTdbCommandEnv& env, TTdbSqlCommand& syntax) : TTdbCommand(env), FSyntax(syntax) {}
+  void Prepare() override {}
+  std::int32_t Execute() override {
+    Run(*FEnv.Catalog);
+    return 0;
+  }
+
+ protected:
+  virtual void Run(TTdbCatalog& catalog) = 0;
+  TTdbSqlCommand& FSyntax;
+};
+
+class TCreateTable final : public TDdlCommand {
+ public:
+  using TDdlCommand::TDdlCommand;
+  void Run(TTdbCatalog& catalog) override {
+    auto& s = static_cast<TTdbSqlCreateTableCommand&>(FSyntax);
+    TTdbTableDefinition def;
+    def.Name = s.FTableName;
+    ApplyOptions(def, s.FOptions);
+    for (const auto& c : s.FColumns) def.Defs.ColumnDefs.push_back(ColumnOf(*c, def.Level));
+    for (const auto& c : s.FConstraints) AddConstraint(def.Defs, *c);
+    catalog.CreateTable(def);
+  }
+};
+
+class TCreateIndex final : public TDdlCommand {
+ public:
+  using TDdlCommand::TDdlCommand;
+  void Run(TTdbCatalog& catalog) override {
+    auto& s = static_cast<TTdbSqlCreateIndexCommand&>(FSyntax);
+    TTdbBaseTable& t = OpenBase(catalog, s.FTableName);
+    std::u16string text;
+    for (const auto& c : s.FColumns) {
+      if (c->FNameParts.empty()) throw ETdbEngine(98, {Arg(Utf8(c->GetSqlText()))});
+      text += (text.empty() ? u"" : u", ") + std::u16string(c->FAscending ? u"" : u"-") + QuoteSqlName(c->FNameParts.back());
+    }
+    t.AddIndex(s.FIndexName, ParseIndexSpec(text, t.ColumnNameList(), false, t.GetLevel()), s.FUnique, false);
+  }
+};
+
+class TDropCommand final : public TDdlCommand {
+ public:
+  using TDdlCommand::TDdlCommand;
+  void Run(TTdbCatalog& catalog) override {
+    auto& s = static_cast<TTdbSqlDropCommand&>(FSyntax);
+    if (s.FKind == TTdbSqlDropKind::sdkFulltextIndex) throw ETdbEngine(187, {Arg("FULLTEXTINDEX")});
+    if (s.FKind == TTdbSqlDropKind::sdkTable) {
+      CloseIfOpen(catalog, s.FTableName);
+      catalog.DeleteTable(s.FTableName);
+      return;
+    }
+    TTdbBaseTable& t = OpenBase(catalog, s.FTableName);
+    t.DropIndex(catalog.ResolveIndexName(catalog.FindRltnIdx(s.FTableName), s.FIndexName));
+  }
+};
+
+class TUpdateIndex final : public TDdlCommand {
+ public:
+  using TDdlCommand::TDdlCommand;
+  void Run(TTdbCatalog& catalog) override {
+    auto& s = static_cast<TTdbSqlUpdateIndexCommand&>(FSyntax);
+    if (s.FFulltext) throw ETdbEngine(187, {Arg("FULLTEXTINDEX")});
+    TTdbBaseTable& t = OpenBase(catalog, s.FTableName);
+    const int no = catalog.ResolveIndexName(catalog.FindRltnIdx(s.FTableName), s.FIndexName);
+    // Rebuilt from the records: dropped and made again under its name and definition.
+    const TTdbIndexSpec spec = t.GetIndex(no).Spec();
+    const bool unique = t.GetIndex(no).Unique();
+    const std::u16string name = t.GetIndex(no).Name();
+    if (t.GetIndex(no).Primary() || IndexKindOfName(name) != tikUser)
+      throw ETdbEngine(187, {Arg("UPDATE INDEX " + Utf8(name))});
+    t.DropIndex(no);
+    t.AddIndex(name, spec, unique, false);
+  }
+};
+
+class TAlterTable final : public TDdlCommand {
+ public:
+  using TDdlCommand::TDdlCommand;
+  void Run(TTdbCatalog& catalog) override {
+    auto& s = static_cast<TTdbSqlAlterTableCommand&>(FSyntax);
+    TTdbTableDefinition def;
+    {
+      TTdbBaseTable& t = OpenBase(catalog, s.FTableName);
+      def.Level = t.GetLevel();
+      const TTdbTableDefs& old = t.GetDefs();
+      for (const auto& c : old.ColumnDefs) {
+        auto copy = NewColumnDef(c->Name, c->DataType);
+        if (!c->FCalculation.empty()) copy->SetCalculation(c->FCalculation, c->CalculationKind());
+        def.Defs.ColumnDefs.push_back(std::move(copy));
+      }
+      def.Defs.KeyDefs = old.KeyDefs;
+      def.Defs.CheckDefs = old.CheckDefs;
+      def.Defs.ForeignKeyDefs = old.ForeignKeyDefs;
+      def.Defs.CollationName = old.CollationName;
+      def.Defs.Capacity = old.Capacity;
+      for (int i = 0; i < t.GetIndexCount(); ++i) {
+        const TTdbTableIndex& ix = t.GetIndex(i);
+        if (IndexKindOfName(ix.Name()) == tikUser && !t.IsTemporaryIndex(i))
+          def.Indexes.push_back({ix.Name(), t.IndexText(i), ix.Unique()});
+      }
+    }
+    ApplyOptions(def, s.FOptions);
+    auto& cols = def.Defs.ColumnDefs;
+    auto find = [&](const std::u16string& name) {
+      for (std::size_t i = 0; i < cols.size(); ++i)
+        if (SameEngineName(cols[i]->Name, name)) return i;
+      throw ETdbEngine(50, {Arg(Utf8(name))});
+    };
+    for (const auto& a : s.FActions) {
+      switch (a->FKind) {
+        case TTdbSqlAlterKind::sakAddColumn: cols.push_back(ColumnOf(*a->FColumn, def.Level)); break;
+        case TTdbSqlAlterKind::sakDropColumn: cols.erase(cols.begin() + static_cast<std::ptrdiff_t>(find(a->FColumnName))); break;
+        case TTdbSqlAlterKind::sakModifyColumn: {
+          const std::size_t i = find(a->FColumnName);
+          cols[i] = ColumnOf(*a->FColumn, def.Level);
+          if (!SameEngineName(cols[i]->Name, a->FColumnName))
+            throw ETdbEngine(187, {Arg("MODIFY with another name; use RENAME")});
+          break;
+        }
+        case TTdbSqlAlterKind::sakRenameColumn:
+          // Records are carried over by column name, so a renamed column would lose
+          // its values.
+          throw ETdbEngine(187, {Arg("RENAME COLUMN")});
+        case TTdbSqlAlterKind::sakAddConstraint: {
+          TTdbSqlTableConstraint& c = *a->FConstraint;
+          if (c.FName.empty()) c.FName = a->FConstraintName;
+          AddConstraint(def.Defs, c);
+          break;
+        }
+        case TTdbSqlAlterKind::sakDropConstraint: {
+          const std::u16string& n = a->FConstraintName;
+          const auto before = def.Defs.KeyDefs.size() + def.Defs.CheckDefs.size() + def.Defs.ForeignKeyDefs.size();
+          std::erase_if(def.Defs.KeyDefs, [&](const TTdbKeyDef& k) { return SameEngineName(k.Name, n); });
+          std::erase_if(def.Defs.CheckDefs, [&](const TTdbCheckDef& k) { return SameEngineName(k.Name, n); });
+          std::erase_if(def.Defs.ForeignKeyDefs, [&](const TTdbForeignKeyDef& k) { return SameEngineName(k.Name, n); });
+          if (before == def.Defs.KeyDefs.size() + def.Defs.CheckDefs.size() + def.Defs.ForeignKeyDefs.size())
+            throw ETdbEngine(50, {Arg(Utf8(n))});
+          break;
+        }
+      }
+    }
+    CloseIfOpen(catalog, s.FTableName);
+    catalog.AlterTable(s.FTableName, def);
+  }
+};
+
+// CREATE FULLTEXTINDEX: the engine keeps no full-text indexes.
+class TRefused final : public TDdlCommand {
+ public:
+  TRefused(const TTdbCommandEnv& env, TTdbSqlCommand& syntax, std::string what)
+      : TDdlCommand(env, syntax), FWhat(std::move(what)) {}
+  void Prepare() override { throw ETdbEngine(187, {Arg(FWhat)}); }
+  void Run(TTdbCatalog&) override {}
+
+ private:
+  std::string FWhat;
+};
+
+}  // namespace
+
+std::unique_ptr<TTdbCommand> MakeDdlCommand(const TTdbCommandEnv& env, TTdbSqlCommand& syntax) {
+  if (dynamic_cast<TTdbSqlCreateTableCommand*>(&syntax)) return std::make_unique<TCreateTable>(env, syntax);
+  if (dynamic_cast<TTdbSqlCreateIndexCommand*>(&syntax)) return std::make_unique<TCreateIndex>(env, syntax);
+  if (dynamic_cast<TTdbSqlDropCommand*>(&syntax)) return std::make_unique<TDropCommand>(env, syntax);
+  if (dynamic_cast<TTdbSqlUpdateIndexCommand*>(&syntax)) return std::make_unique<TUpdateIndex>(env, syntax);
+  if (dynamic_cast<TTdbSqlAlterTableCommand*>(&syntax)) return std::make_unique<TAlterTable>(env, syntax);
+  if (dynamic_cast<TTdbSqlCreateFulltextIndexCommand*>(&syntax))
+    return std::make_unique<TRefused>(env, syntax, "FULLTEXTINDEX");
+  throw ETdbEngine(122);
 }
 
 }  // namespace tdb

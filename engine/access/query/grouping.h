@@ -30,9 +30,13 @@ class TTdbGrouping {
   TTdbGrouping(const TTdbCommandEnv& env, TTdbSqlSelectExpression& select, TTdbQueryContext& context);
   ~TTdbGrouping();
 
+  // A column of a table as an output column ("*" and "t.*"; only without grouping).
+  void AddDataColumn(int table, int column);
   // One output column for a select element.
   void AddOutputColumn(TTdbSqlSelectElement& element, std::vector<std::unique_ptr<TTdbColumnDef>>& columns,
                        std::vector<TTdbColumnOrigin>& origins, std::vector<std::u16string>& names);
+  // Whether rows are grouped (GROUP BY or aggregates), not only made distinct.
+  bool Grouped() const;
   // Binds HAVING once the result exists.
   void Prepare(TTdbResultSet& result);
   // Adds the context's current row to its group.

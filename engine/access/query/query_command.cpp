@@ -1,5 +1,6 @@
 #include "engine/access/query/query_command.h"
 
+#include "engine/access/catalog/catalog.h"
 #include "engine/access/sql/sql_query_tree.h"
 #include "engine/storage/errors/exceptions.h"
 
@@ -11,28 +12,66 @@ TTdbQuery::~TTdbQuery() { Unprepare(); }
 
 void TTdbQuery::Prepare() {
   TTdbSqlTableExpression& te = *FSyntax.FTableExpression;
-  auto* select = te.FOperator == TTdbSqlSetOperator::ssoNone && !te.FTerm->FIntersect
-                     ? dynamic_cast<TTdbSqlSelectExpression*>(te.FTerm->FPrimitive.get())
-                     : nullptr;
-  if (select == nullptr) throw ETdbEngine(187, {Arg("set operations")});
-  FBlock = std::make_unique<TTdbSelectBlock>(FEnv, *select);
-  FBlock->Prepare(&FSyntax.FOrderBy);
+  TTdbSqlSelectExpression* select = te.FOperator == TTdbSqlSetOperator::ssoNone && !te.FTerm->FIntersect
+                                        ? SelectOfPrimitive(*te.FTerm->FPrimitive, FOwnedSelect)
+                                        : nullptr;
+  if (select != nullptr) {
+    FBlock = std::make_unique<TTdbSelectBlock>(FEnv, *select);
+    FBlock->Prepare(&FSyntax.FOrderBy);
+    return;
+  }
+  FPart = MakeSetPart(FEnv, te);
+  FPart->Prepare();
+  std::vector<std::unique_ptr<TTdbColumnDef>> columns;
+  std::vector<TTdbColumnOrigin> origins;
+  for (const auto& c : FPart->Columns) {
+    columns.push_back(NewColumnDef(c->Name, c->DataType));
+    TTdbColumnOrigin o;
+    o.Kind = qckCalculated;
+    origins.push_back(std::move(o));
+  }
+  TTdbCatalog& catalog = *FEnv.Catalog;
+  auto result = std::make_unique<TTdbResultSet>(catalog.CalcTemporaryTableName(u"SimpleResultSet"), std::move(columns),
+                                                std::move(origins), nullptr);
+  FResult = result.get();
+  FResultIdx = catalog.AddRelation(std::move(result));
+  catalog.AddUse(FResultIdx);
+  FSort = ResolveSortItems(FSyntax.FOrderBy, *FResult, nullptr);
 }
 
 std::int32_t TTdbQuery::Execute() {
   if (FBlock) FBlock->Compute();
+  if (FPart) {
+    TTdbRowSet rows;
+    FPart->Compute(rows);
+    FResult->ClearRows();
+    for (const auto& r : rows.Rows) FResult->AddStoredRow(r.data());
+    SortResultRows(*FResult, FSort, 0);
+  }
   return 0;
 }
 
-void TTdbQuery::Unprepare() { FBlock.reset(); }
+void TTdbQuery::Unprepare() {
+  FBlock.reset();
+  if (FResultIdx != 0) {
+    TTdbCatalog& catalog = *FEnv.Catalog;
+    catalog.ReleaseUse(FResultIdx);
+    if (catalog.GetAnyRelation(FResultIdx) == FResult && catalog.UseCount(FResultIdx) == 0)
+      catalog.CloseRelation(FResultIdx);
+    FResultIdx = 0;
+    FResult = nullptr;
+  }
+  FPart.reset();
+}
 
 void TTdbQuery::GetTouchedRelations(std::vector<int>& read, std::vector<int>& /*written*/) {
   if (FBlock) FBlock->GetTouchedRelations(read);
+  if (FPart) FPart->GetTouchedRelations(read);
 }
 
-TTdbResultSet* TTdbQuery::Result() { return FBlock ? &FBlock->Result() : nullptr; }
+TTdbResultSet* TTdbQuery::Result() { return FBlock ? &FBlock->Result() : FResult; }
 
-int TTdbQuery::ResultRltnIdx() const { return FBlock ? FBlock->ResultRltnIdx() : 0; }
+int TTdbQuery::ResultRltnIdx() const { return FBlock ? FBlock->ResultRltnIdx() : FResultIdx; }
 
 TTdbQueryExecutionPlan* TTdbQuery::Plan() { return FBlock ? FBlock->Plan() : nullptr; }
 

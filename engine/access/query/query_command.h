@@ -6,6 +6,7 @@
 
 #include "engine/access/query/command.h"
 #include "engine/access/query/select_block.h"
+#include "engine/access/query/set_operation.h"
 
 namespace tdb {
 
@@ -27,7 +28,14 @@ class TTdbQuery final : public TTdbCommand {
 
  private:
   TTdbSqlQuery& FSyntax;
+  // A single SELECT or TABLE name runs as one select block (its result may be live);
+  // a combination as a set part whose rows are stored in a result of their own.
+  std::unique_ptr<TTdbSqlSelectExpression> FOwnedSelect;
   std::unique_ptr<TTdbSelectBlock> FBlock;
+  std::unique_ptr<TTdbSetPart> FPart;
+  TTdbResultSet* FResult = nullptr;
+  int FResultIdx = 0;
+  std::vector<TTdbSortItem> FSort;
 };
 
 }  // namespace tdb

@@ -145,11 +145,11 @@ TTdbQueryExecutionPlan::TTdbQueryExecutionPlan(TTdbCatalog& catalog, TTdbQueryCo
                            }),
             f.end());
   }
-  for (TQueryRelationNode* r : FNodes) ChooseIndex(*r);
-
-  // 4. The conditions, factor by factor.
+  // 4. The conditions, factor by factor. Binding them first gives the parameters they
+  // compare with columns their types, which the index bounds then read.
   PlaceFactors(where, nullptr);
   for (auto& [node, ref] : FJoins) PlaceFactors(ref->FOnCondition.get(), node);
+  for (TQueryRelationNode* r : FNodes) ChooseIndex(*r);
 }
 
 TTdbQueryExecutionPlan::~TTdbQueryExecutionPlan() = default;

@@ -110,6 +110,7 @@ void TTdbSelectBlock::BuildColumns(std::vector<std::unique_ptr<TTdbColumnDef>>& 
     o.BaseTable = table;
     o.BaseFieldNo = column;
     origins.push_back(std::move(o));
+    if (FGrouping) FGrouping->AddDataColumn(table, column);
   };
   for (auto& e : FSelect.FElements) {
     if (e->IsAllColumns() || !e->FTableName.empty()) {
@@ -125,11 +126,12 @@ void TTdbSelectBlock::BuildColumns(std::vector<std::unique_ptr<TTdbColumnDef>>& 
       }
       continue;
     }
-    if (FGrouping) {
+    const TTdbSimpleFactor* col = PlainColumn(e->FExpression.get());
+    if (FGrouping && (col == nullptr || FGrouping->Grouped())) {
       FGrouping->AddOutputColumn(*e, columns, origins, names);
       continue;
     }
-    if (const TTdbSimpleFactor* col = PlainColumn(e->FExpression.get())) {
+    if (col != nullptr) {
       const int slot = FContext->FindColumn(col->FTableName, col->FColumnName);
       if (slot < 0) throw ETdbEngine(50, {Arg(WideToUtf8(QualifiedText(col->FTableName, col->FColumnName)))});
       addData(TTdbQueryContext::TableOfSlot(slot), TTdbQueryContext::ColumnOfSlot(slot), e->FLabel);

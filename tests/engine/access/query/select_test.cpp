@@ -167,6 +167,7 @@ TEST(Select, ParametersOnSystemUseTheIndexOrder) {
   auto* q = dynamic_cast<TTdbQuery*>(st.Command(0));
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(q->Plan()->IndexOf(0), 0);  // the System index
+  EXPECT_EQ(q->Plan()->RowsRead(), 3);  // only the range the parameters bound
   EXPECT_EQ(Column(ReadRows(*st.Result()), 5), (std::vector<std::string>{"5", "3", "1"}));
   EXPECT_TRUE(st.Result()->Live());
 }
