@@ -15,9 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/tools/tdbsql/corpus_database.h"
 #include "tools/tdbsql/shell/shell.h"
-#include "engine/access/session/api.h"
 #include "tools/totodb/provision/provision.h"
-#include "tools/totodb/provision/table_schema.h"
 
 namespace toto::tdbsql::test {
 namespace {
@@ -180,24 +178,6 @@ TEST_F(ShellCommand, TablePasswordsOpenProtectedTables) {
   EXPECT_EQ(std::count(right.Out.begin(), right.Out.end(), '\n'), 2) << right.Out;
 }
 
-// The table a new database gets before the statements write to it.
-void CreateLeagueTable(const std::string& location) {
-  using provision::ColumnKind;
-  provision::TableSchema schema{"Liga",
-                                {{"ID", ColumnKind::Int32, 0, true},
-                                 {"Name", ColumnKind::Text, 20, false},
-                                 {"Start", ColumnKind::Date, 0, false},
-                                 {"Wert", ColumnKind::Float64, 0, false}},
-                                "ID",
-                                {}};
-  tdb::TTdbTableDefinition def = provision::MakeTableDefinition(schema);
-  int session = 0;
-  ASSERT_EQ(tdb::TdbSessionCreate(session), 0);
-  EXPECT_EQ(tdb::TdbDatabaseOpen(session, location, 0, u"", 4096), 0);
-  EXPECT_EQ(tdb::TdbTableCreate(session, def), 0);
-  tdb::TdbSessionDelete(session);
-}
-
 TEST_F(ShellCommand, NewLocationsBecomeEmptyDatabasesThatTakeStatements) {
   struct Case {
     const char* Name;
@@ -212,9 +192,10 @@ TEST_F(ShellCommand, NewLocationsBecomeEmptyDatabasesThatTakeStatements) {
     EXPECT_EQ(empty.Err.rfind("tdbsql: row 1, column 1: ", 0), 0u) << empty.Err;
     EXPECT_EQ(c.Container ? fs::is_regular_file(location) : fs::is_directory(location), true);
 
-    CreateLeagueTable(location);
     const Outcome r = RunBinary(FDir, {location},
-                                "INSERT INTO Liga VALUES (1, 'Köln', '13.02.1948', 1.5);\n"
+                                "CREATE TABLE Liga (ID INTEGER NOT NULL, Name VARCHAR(20), Start DATE, Wert FLOAT,\n"
+                                "  Anstoss TIME(3));\n"
+                                "INSERT INTO Liga VALUES (1, 'Köln', '13.02.1948', 1.5, '15:30:05');\n"
                                 "INSERT INTO Liga (ID, Name) VALUES (2, 'Bremen, Werder');\n"
                                 "UPDATE Liga SET Wert = 0.1 WHERE ID >= 1;\n"
                                 "SELECT * FROM Liga ORDER BY ID;\n"
@@ -224,10 +205,10 @@ TEST_F(ShellCommand, NewLocationsBecomeEmptyDatabasesThatTakeStatements) {
               "1 row affected\n"
               "1 row affected\n"
               "2 rows affected\n"
-              "\nID | Name           | Start      | Wert\n"
-              "---+----------------+------------+-----\n"
-              " 1 | Köln           | 1948-02-13 |  0.1\n"
-              " 2 | Bremen, Werder | NULL       |  0.1\n"
+              "\nID | Name           | Start      | Wert | Anstoss\n"
+              "---+----------------+------------+------+---------\n"
+              " 1 | Köln           | 1948-02-13 |  0.1 | 15:30:05\n"
+              " 2 | Bremen, Werder | NULL       |  0.1 | NULL\n"
               "(2 rows)\n"
               "\n1 row affected\n");
   }
