@@ -16,6 +16,8 @@
 //   SORT    ORDER BY names columns of the result (by name, table.name or number);
 //           a column that is not selected is unknown (engine error 50), where SQLite
 //           sorts by any column. Such cases select the sort key.
+//   GROUP   A grouped result comes in the order of its grouping columns; SQLite
+//           leaves it open, so its side says ORDER BY.
 //   ORDER   Text compares by the column's collation (case and accents folded), which
 //           the SQLite tables carry as "ENGINE".
 #include <sqlite3.h>
@@ -222,6 +224,10 @@ TEST_F(SqliteCorpus, DISABLED_CasesTheEngineAnswersWrong) {
       {"SELECT v.Ort, MAX(s.Tore), MIN(s.Name) FROM Verein v LEFT JOIN Spieler s ON s.ID_Verein = v.ID_Verein "
        "GROUP BY v.Ort",
        nullptr, false},
+      // GROUP: the grouping columns are the grouped result's order, here ID_Verein with
+      // NULL first; the engine gives the groups in the order first met.
+      {"SELECT ID_Verein, COUNT(*) FROM Spieler GROUP BY ID_Verein",
+       "SELECT ID_Verein, COUNT(*) FROM Spieler GROUP BY ID_Verein ORDER BY ID_Verein", true},
   });
 }
 
