@@ -18,7 +18,7 @@
 //           sorts by any column. Such cases select the sort key.
 //   GROUP   A grouped result comes in the order of its grouping columns; SQLite
 //           leaves it open, so its side says ORDER BY.
-//   ORDER   Text compares by the column's collation (case and accents folded), which
+//   COLLATE Text compares by the column's collation (case and accents folded), which
 //           the SQLite tables carry as "ENGINE".
 #include <sqlite3.h>
 
@@ -87,7 +87,8 @@ TEST_F(SqliteCorpus, FiltersNullsDatesAndStrings) {
       {"SELECT Name FROM Verein WHERE NOT (Etat < 100)", nullptr, false},
       {"SELECT Name FROM Verein WHERE Etat < 100 OR Ort = 'Köln'", nullptr, false},
       {"SELECT Name, Tore FROM Spieler WHERE Tore BETWEEN 3 AND 9 ORDER BY Tore, Name", nullptr, true},
-      // ORDER: case and umlauts folded ("arminia" after "1. FC", "Österreich" under O).
+      // COLLATE, in this and the next five cases: case and umlauts folded ("arminia"
+      // after "1. FC", "Österreich" under O, 'BAYERN MÜNCHEN' equal to "Bayern München").
       {"SELECT Name FROM Verein ORDER BY Name", nullptr, true},
       {"SELECT Name FROM Verein WHERE Name = 'BAYERN MÜNCHEN'", nullptr, false},
       {"SELECT Name FROM Verein WHERE Name >= 'o' AND Name < 'T' ORDER BY Name", nullptr, true},
@@ -146,6 +147,7 @@ TEST_F(SqliteCorpus, Joins) {
       {"SELECT h.Name, g.Name, sp.Datum, sp.ID_Spiel FROM Spiel sp JOIN Verein h ON sp.ID_Heim = h.ID_Verein "
        "JOIN Verein g ON sp.ID_Gast = g.ID_Verein ORDER BY sp.Datum, sp.ID_Spiel",
        nullptr, true},
+      // COLLATE: 'dortmund' equals "Dortmund".
       {"SELECT s.Name, v.Ort FROM Spieler s, Verein v WHERE s.ID_Verein = v.ID_Verein AND v.Ort = 'dortmund'",
        nullptr, false},
       {"SELECT a.Name, b.Name FROM Verein a CROSS JOIN Verein b WHERE a.ID_Verein < b.ID_Verein AND a.Etat = b.Etat",
