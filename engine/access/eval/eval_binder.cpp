@@ -249,7 +249,13 @@ TCondNodePtr TEvalBinder::BindTerm(const TTdbBooleanTerm& t) {
 }
 
 TCondNodePtr TEvalBinder::BindFactor(const TTdbBooleanFactor& f) {
-  if (dynamic_cast<const TTdbSqlSubQueryComparison*>(&f)) throw ETdbEngine(187, {Arg("subqueries")});
+  if (const auto* sub = dynamic_cast<const TTdbSqlSubQueryComparison*>(&f)) {
+    if (FContext.SubQueries == nullptr) throw ETdbEngine(187, {Arg("subqueries")});
+    TCondNodePtr node = std::make_unique<TSubQueryNode>(*sub, f.FLeft ? BindExpression(*f.FLeft) : nullptr,
+                                                        *FContext.SubQueries);
+    if (f.IsNegated()) node = std::make_unique<TNotNode>(std::move(node));
+    return node;
+  }
   if (dynamic_cast<const TTdbSqlFulltextPredicate*>(&f)) throw ETdbEngine(187, {Arg("CONTAINS")});
   TCondNodePtr node = f.FCondition ? BindCondition(*f.FCondition) : BindPredicate(f);
   if (f.IsNegated()) node = std::make_unique<TNotNode>(std::move(node));
@@ -363,6 +369,7 @@ std::unique_ptr<TTdbBoundExpression> TEvalBinder::MakeExpression(const TTdbExpre
   bound->FContext = std::make_unique<TEvalContext>();
   bound->FContext->Columns = scope.Columns;
   bound->FContext->Parameters = scope.Parameters;
+  bound->FContext->SubQueries = scope.SubQueries;
   bound->FRoot = TEvalBinder(*bound->FContext).BindExpression(e);
   return bound;
 }
@@ -373,6 +380,7 @@ std::unique_ptr<TTdbBoundCondition> TEvalBinder::MakeCondition(const TTdbSearchC
   bound->FContext = std::make_unique<TEvalContext>();
   bound->FContext->Columns = scope.Columns;
   bound->FContext->Parameters = scope.Parameters;
+  bound->FContext->SubQueries = scope.SubQueries;
   bound->FRoot = TEvalBinder(*bound->FContext).BindCondition(c);
   return bound;
 }

@@ -109,6 +109,23 @@ class TNotNode final : public TCondNode {
   TCondNodePtr FOperand;
 };
 
+// A subquery predicate: the test the query layer bound, reading the left side's node.
+class TSubQueryNode final : public TCondNode {
+ public:
+  TSubQueryNode(const TTdbSqlSubQueryComparison& predicate, TEvalNodePtr left, TTdbSubQueryBinder& binder)
+      : FLeft(std::move(left)) {
+    TEvalNode* l = FLeft.get();
+    FTest = binder.BindSubQuery(predicate, l != nullptr ? std::function<const TTdbDataValue&()>(
+                                                              [l]() -> const TTdbDataValue& { return l->Evaluate(); })
+                                                        : nullptr);
+  }
+  TTdbTruth Test() override { return FTest(); }
+
+ private:
+  TEvalNodePtr FLeft;
+  std::function<TTdbTruth()> FTest;
+};
+
 TTdbTruth Negate(TTdbTruth t);
 
 }  // namespace tdb

@@ -18,6 +18,7 @@ namespace tdb {
 struct TEvalContext {
   const TTdbColumnSource* Columns = nullptr;
   TTdbParameterSource* Parameters = nullptr;
+  TTdbSubQueryBinder* SubQueries = nullptr;
   std::mt19937 Random{0x5eed};  // RANDOM and NewGuid
 };
 

@@ -21,6 +21,7 @@
 // overflow, 178 division by zero, 137/140/158 invalid dates and times, 82 an aggregate
 // outside a query, 187 a feature the evaluator does not offer (subqueries, full-text).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,9 +39,23 @@ class TCondNode;
 
 enum class TTdbTruth : std::uint8_t { False, True, Unknown };
 
+class TTdbSqlSubQueryComparison;
+
+// Binds the subquery predicates (IN, EXISTS, a comparison with ALL, ANY or SOME over a
+// query) of a condition; the query layer implements it. `left` gives the value of the
+// predicate's left side for the current row (null for EXISTS); the returned test gives
+// the predicate's truth (NOT is applied by the evaluator).
+class TTdbSubQueryBinder {
+ public:
+  virtual ~TTdbSubQueryBinder() = default;
+  virtual std::function<TTdbTruth()> BindSubQuery(const TTdbSqlSubQueryComparison& predicate,
+                                                  std::function<const TTdbDataValue&()> left) = 0;
+};
+
 struct TTdbEvalScope {
   const TTdbColumnSource* Columns = nullptr;  // no columns when null
   TTdbParameterSource* Parameters = nullptr;  // no parameters when null
+  TTdbSubQueryBinder* SubQueries = nullptr;   // subqueries: engine error 187 when null
 };
 
 class TTdbBoundExpression {

@@ -12,6 +12,7 @@ class TTdbCatalog;
 class TTdbSqlCommand;
 class TTdbSqlVariableList;
 class TTdbResultSet;
+class TTdbColumnSource;
 
 enum TTdbCursorType : std::uint8_t { tctUnspecified, tctStatic, tctFirehouse, tctKeySet, tctLiveResult };
 
@@ -21,6 +22,8 @@ struct TTdbCommandEnv {
   TTdbSqlVariableList* Parameters = nullptr;
   bool AutoCreateIndexes = true;
   TTdbCursorType CursorType = tctStatic;
+  // The columns of the query a subquery stands in (its outer references), else null.
+  const TTdbColumnSource* Outer = nullptr;
 };
 
 class TTdbCommand {

@@ -23,6 +23,8 @@ class TTdbQuery final : public TTdbCommand {
   void GetTouchedRelations(std::vector<int>& read, std::vector<int>& written) override;
   TTdbResultSet* Result() override;
   int ResultRltnIdx() const override;
+  // Whether the query reads a column of the query it stands in (correlated).
+  bool ReadsOuterColumns() const { return FBlock && FBlock->ReadsOuterColumns(); }
   // The plan of a single SELECT (null otherwise) — for tests and tools.
   TTdbQueryExecutionPlan* Plan();
 

@@ -73,10 +73,18 @@ int TTdbQueryContext::FindColumn(std::u16string_view table, std::u16string_view 
     for (std::size_t c = 0; c < cols.size(); ++c)
       if (SameEngineName(cols[c]->Name, name)) return static_cast<int>(i << 16 | c);
   }
+  if (FOuter != nullptr && (table.empty() || FindTable(table) < 0)) {
+    const int outer = FOuter->FindColumn(table, column);
+    if (outer >= 0) {
+      FReadsOuter = true;
+      return outer + kOuterSlot;
+    }
+  }
   return -1;
 }
 
 const TTdbDataType* TTdbQueryContext::ColumnType(int slot) const {
+  if (slot >= kOuterSlot) return FOuter->ColumnType(slot - kOuterSlot);
   const TTdbQueryTable& t = FTables[static_cast<std::size_t>(slot >> 16)];
   return t.Relation->GetDefs().ColumnDefs[static_cast<std::size_t>(slot & 0xFFFF)]->DataType;
 }

@@ -44,6 +44,11 @@ class TTdbQueryContext final : public TTdbColumnSource {
   // Opens the table (or finds it open) and a virtual relation over it; returns the
   // table's index in the context.
   int AddTable(const std::u16string& tableName, const std::u16string& alias);
+  // Columns a name that no table here has may come from (a subquery's outer query).
+  void SetOuter(const TTdbColumnSource* outer) { FOuter = outer; }
+  // Whether a column of the outer query was bound.
+  bool ReadsOuter() const { return FReadsOuter; }
+  static constexpr int kOuterSlot = 1 << 30;
   // Closes the virtual relations (and the accessors on them).
   void Close();
 
@@ -68,6 +73,7 @@ class TTdbQueryContext final : public TTdbColumnSource {
   const TTdbDataType* ColumnType(int slot) const override;
   int FindRecordIdColumn(std::u16string_view table) const override;
   const std::uint8_t* ColumnField(int slot) const override {
+    if (slot >= kOuterSlot) return FOuter->ColumnField(slot - kOuterSlot);
     const TTdbQueryTable& t = FTables[static_cast<std::size_t>(slot >> 16)];
     return t.Record + t.Relation->GetDefs().ColumnDefs[static_cast<std::size_t>(slot & 0xFFFF)]->Position;
   }
@@ -77,6 +83,8 @@ class TTdbQueryContext final : public TTdbColumnSource {
  private:
   TTdbCatalog& FCatalog;
   std::vector<TTdbQueryTable> FTables;
+  const TTdbColumnSource* FOuter = nullptr;
+  mutable bool FReadsOuter = false;
 };
 
 }  // namespace tdb

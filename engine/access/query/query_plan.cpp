@@ -160,7 +160,8 @@ std::uint64_t TTdbQueryExecutionPlan::TablesOf(const TTdbSqlNode& node) const {
     if (auto* f = dynamic_cast<TTdbSimpleFactor*>(&n)) {
       if (f->FKind == TTdbSimpleFactorKind::sfkColumn) {
         const int slot = FContext.FindColumn(f->FTableName, f->FColumnName);
-        if (slot >= 0) mask |= Bit(TTdbQueryContext::TableOfSlot(slot));
+        // An outer query's column is a constant while this query runs.
+        if (slot >= 0 && slot < TTdbQueryContext::kOuterSlot) mask |= Bit(TTdbQueryContext::TableOfSlot(slot));
       } else if (f->FKind == TTdbSimpleFactorKind::sfkOuterReference) {
         mask = kAllTables;
       }
@@ -175,6 +176,12 @@ std::uint64_t TTdbQueryExecutionPlan::TablesOf(const TTdbSqlNode& node) const {
     }
   });
   return mask;
+}
+
+int TTdbQueryExecutionPlan::LocalSlot(const TTdbSimpleFactor* column) const {
+  if (column == nullptr) return -1;
+  const int slot = FContext.FindColumn(column->FTableName, column->FColumnName);
+  return slot < TTdbQueryContext::kOuterSlot ? slot : -1;
 }
 
 void TTdbQueryExecutionPlan::Rate(TTdbSearchCondition* condition) {
@@ -196,7 +203,7 @@ void TTdbQueryExecutionPlan::RateFactor(TTdbBooleanFactor& f) {
     if (f.IsNegated() || !f.FRight || !f.FRight2) return;
     const TTdbSimpleFactor* col = AsColumn(f.FLeft.get());
     if (col == nullptr || TablesOf(*f.FRight) != 0 || TablesOf(*f.FRight2) != 0) return;
-    const int slot = FContext.FindColumn(col->FTableName, col->FColumnName);
+    const int slot = LocalSlot(col);
     if (slot < 0) return;
     const int table = TTdbQueryContext::TableOfSlot(slot), column = TTdbQueryContext::ColumnOfSlot(slot);
     AddRating(table, RatingOf(TTdbComparisonOperator::tcoGreaterOrEqual, column, f.FRight.get()));
@@ -207,8 +214,8 @@ void TTdbQueryExecutionPlan::RateFactor(TTdbBooleanFactor& f) {
   if (RatingOf(op, 0, nullptr).Rating == 0 || !f.FLeft || !f.FRight) return;
   const TTdbSimpleFactor* left = AsColumn(f.FLeft.get());
   const TTdbSimpleFactor* right = AsColumn(f.FRight.get());
-  const int ls = left != nullptr ? FContext.FindColumn(left->FTableName, left->FColumnName) : -1;
-  const int rs = right != nullptr ? FContext.FindColumn(right->FTableName, right->FColumnName) : -1;
+  const int ls = LocalSlot(left);
+  const int rs = LocalSlot(right);
   if (ls >= 0 && rs >= 0) {
     const int lt = TTdbQueryContext::TableOfSlot(ls), rt = TTdbQueryContext::TableOfSlot(rs);
     if (lt == rt) return;
@@ -361,7 +368,7 @@ void TTdbQueryExecutionPlan::ChooseIndex(TQueryRelationNode& node) {
 
 void TTdbQueryExecutionPlan::PlaceFactors(TTdbSearchCondition* condition, TQueryJoinNode* join) {
   if (condition == nullptr) return;
-  const TTdbEvalScope scope{&FContext, FParameters};
+  const TTdbEvalScope scope{&FContext, FParameters, FOptions.SubQueries};
   // The units: the factors of the AND-chain, or the whole condition under an OR.
   std::vector<std::pair<TTdbBooleanFactor*, TTdbSearchCondition*>> units;
   std::vector<TTdbSearchCondition*> pending{condition};

@@ -37,6 +37,7 @@ class TQueryPlanNode;
 class TQueryRelationNode;
 class TQueryJoinNode;
 class TTdbSqlNode;
+class TTdbSimpleFactor;
 
 // One rated comparison of a table's column.
 struct TTdbFieldRating {
@@ -54,6 +55,7 @@ struct TTdbTableRating {
 
 struct TTdbPlanOptions {
   bool AutoCreateIndexes = true;
+  TTdbSubQueryBinder* SubQueries = nullptr;  // binds the subquery predicates
 };
 
 class TTdbQueryExecutionPlan {
@@ -85,6 +87,8 @@ class TTdbQueryExecutionPlan {
   void Rate(TTdbSearchCondition* condition);
   void RateFactor(TTdbBooleanFactor& f);
   void AddRating(int table, TTdbFieldRating rating);
+  // The slot of a column of this query's own tables, -1 otherwise.
+  int LocalSlot(const TTdbSimpleFactor* column) const;
   std::uint64_t TablesOf(const TTdbSqlNode& node) const;
   int RefWeight(TTdbSqlTableReference& ref);
   void PlaceFactors(TTdbSearchCondition* condition, TQueryJoinNode* join);

@@ -6,6 +6,7 @@
 #include "engine/access/eval/eval_convert.h"
 #include "engine/access/query/grouping.h"
 #include "engine/access/query/sql_variables.h"
+#include "engine/access/query/subqueries.h"
 #include "engine/access/schema/index_names.h"
 #include "engine/access/sql/sql_condition_tree.h"
 #include "engine/access/sql/sql_expression_tree.h"
@@ -65,6 +66,7 @@ TTdbSelectBlock::~TTdbSelectBlock() { Close(); }
 void TTdbSelectBlock::Close() {
   FGrouping.reset();
   FPlan.reset();
+  FSubQueries.reset();
   if (FResultIdx != 0) {
     TTdbCatalog& catalog = *FEnv.Catalog;
     catalog.ReleaseUse(FResultIdx);
@@ -79,6 +81,7 @@ void TTdbSelectBlock::Close() {
 
 void TTdbSelectBlock::OpenTables() {
   FContext = std::make_unique<TTdbQueryContext>(*FEnv.Catalog);
+  FContext->SetOuter(FEnv.Outer);
   std::vector<TTdbSqlTableReference*> refs;
   for (auto& r : FSelect.FTableReferences) CollectReferences(*r, refs);
   for (TTdbSqlTableReference* r : refs) {
@@ -127,6 +130,9 @@ void TTdbSelectBlock::BuildColumns(std::vector<std::unique_ptr<TTdbColumnDef>>& 
       continue;
     }
     const TTdbSimpleFactor* col = PlainColumn(e->FExpression.get());
+    // A column of an outer query is a value here, not a column to copy.
+    if (col != nullptr && FContext->FindColumn(col->FTableName, col->FColumnName) >= TTdbQueryContext::kOuterSlot)
+      col = nullptr;
     if (FGrouping && (col == nullptr || FGrouping->Grouped())) {
       FGrouping->AddOutputColumn(*e, columns, origins, names);
       continue;
@@ -211,8 +217,9 @@ void TTdbSelectBlock::Prepare(const std::vector<std::unique_ptr<TTdbSqlSortSpeci
 
   std::vector<TTdbSqlTableReference*> refs;
   for (auto& r : FSelect.FTableReferences) refs.push_back(r.get());
+  FSubQueries = std::make_unique<TTdbSubQueries>(FEnv, FContext.get());
   FPlan = std::make_unique<TTdbQueryExecutionPlan>(catalog, *FContext, FEnv.Parameters, refs, FSelect.FWhere.get(),
-                                                   TTdbPlanOptions{FEnv.AutoCreateIndexes});
+                                                   TTdbPlanOptions{FEnv.AutoCreateIndexes, FSubQueries.get()});
   if (FGrouping) FGrouping->Prepare(*FResult);
   // One table of a simple query: a live result with the table's rights.
   if (!FGrouping && FContext->Count() == 1) FResult->SetLive(true, FContext->Table(0).Relation->GetRights());
@@ -221,6 +228,7 @@ void TTdbSelectBlock::Prepare(const std::vector<std::unique_ptr<TTdbSqlSortSpeci
 void TTdbSelectBlock::Compute() {
   TTdbResultSet& result = *FResult;
   result.ClearRows();
+  FSubQueries->Reset();
   struct TReadLocks {
     TTdbQueryContext& C;
     std::size_t Taken = 0;
@@ -256,6 +264,9 @@ void TTdbSelectBlock::Compute() {
 void TTdbSelectBlock::GetTouchedRelations(std::vector<int>& read) const {
   if (!FContext) return;
   for (std::size_t t = 0; t < FContext->Count(); ++t) read.push_back(FContext->Table(t).BaseRltnIdx);
+  if (FSubQueries) FSubQueries->GetTouchedRelations(read);
 }
+
+bool TTdbSelectBlock::ReadsOuterColumns() const { return FContext && FContext->ReadsOuter(); }
 
 }  // namespace tdb

@@ -24,6 +24,7 @@ namespace tdb {
 class TTdbSqlSelectExpression;
 class TTdbSqlSortSpecification;
 class TTdbGrouping;
+class TTdbSubQueries;
 
 // One level of a result's order: a result column (0-based) and its direction.
 struct TTdbSortItem {
@@ -50,6 +51,8 @@ class TTdbSelectBlock {
   bool Grouping() const { return FGrouping != nullptr; }
   const std::vector<TTdbSortItem>& SortItems() const { return FSort; }
   void GetTouchedRelations(std::vector<int>& read) const;
+  // Whether the block (or a subquery in it) reads a column of an outer query.
+  bool ReadsOuterColumns() const;
 
  private:
   void OpenTables();
@@ -61,6 +64,7 @@ class TTdbSelectBlock {
   TTdbCommandEnv FEnv;
   TTdbSqlSelectExpression& FSelect;
   std::unique_ptr<TTdbQueryContext> FContext;
+  std::unique_ptr<TTdbSubQueries> FSubQueries;
   std::unique_ptr<TTdbQueryExecutionPlan> FPlan;
   TTdbResultSet* FResult = nullptr;
   int FResultIdx = 0;

@@ -6,6 +6,7 @@
 #include "engine/access/eval/eval_convert.h"
 #include "engine/access/query/query_command.h"
 #include "engine/access/query/sql_variables.h"
+#include "engine/access/query/subqueries.h"
 #include "engine/access/schema/index_names.h"
 #include "engine/access/sql/sql_condition_tree.h"
 #include "engine/access/sql/sql_dml_tree.h"
@@ -58,6 +59,7 @@ TTdbWriteCommand::~TTdbWriteCommand() { TTdbWriteCommand::Unprepare(); }
 
 void TTdbWriteCommand::Unprepare() {
   FPlan.reset();
+  FSubQueries.reset();
   if (FContext) FContext->Close();
   FContext.reset();
 }
@@ -70,21 +72,24 @@ void TTdbWriteCommand::OpenTable() {
 }
 
 void TTdbWriteCommand::BuildPlan(TTdbSearchCondition* where) {
+  FSubQueries = std::make_unique<TTdbSubQueries>(FEnv, FContext.get());
   FPlan = std::make_unique<TTdbQueryExecutionPlan>(*FEnv.Catalog, *FContext, FEnv.Parameters,
                                                    std::vector<TTdbSqlTableReference*>{FReference.get()}, where,
-                                                   TTdbPlanOptions{FEnv.AutoCreateIndexes});
+                                                   TTdbPlanOptions{FEnv.AutoCreateIndexes, FSubQueries.get()});
 }
 
 std::vector<std::int32_t> TTdbWriteCommand::SelectedRecords() {
   std::vector<std::int32_t> records;
+  FSubQueries->Reset();
   FPlan->Reset();
   while (FPlan->Next()) records.push_back(FContext->Table(0).RecNo);
   std::sort(records.begin(), records.end());
   return records;
 }
 
-void TTdbWriteCommand::GetTouchedRelations(std::vector<int>& /*read*/, std::vector<int>& written) {
+void TTdbWriteCommand::GetTouchedRelations(std::vector<int>& read, std::vector<int>& written) {
   if (FContext) written.push_back(FContext->Table(0).BaseRltnIdx);
+  if (FSubQueries) FSubQueries->GetTouchedRelations(read);
 }
 
 // ---- INSERT ----------------------------------------------------------------------------

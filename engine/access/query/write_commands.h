@@ -18,6 +18,7 @@ class TTdbSqlUpdateCommand;
 class TTdbSqlDeleteCommand;
 class TTdbSqlTableReference;
 class TTdbQuery;
+class TTdbSubQueries;
 
 class TTdbWriteCommand : public TTdbCommand {
  public:
@@ -38,6 +39,7 @@ class TTdbWriteCommand : public TTdbCommand {
   TTdbSqlWriteCommand& FWriteSyntax;
   std::unique_ptr<TTdbQueryContext> FContext;
   std::unique_ptr<TTdbSqlTableReference> FReference;
+  std::unique_ptr<TTdbSubQueries> FSubQueries;
   std::unique_ptr<TTdbQueryExecutionPlan> FPlan;
 };
 
