@@ -93,14 +93,20 @@ TEST_F(ShellCommand, StatementsFromStandardInputRunInTurn) {
                           "-- clubs; then players\n"
                           "SELECT Name, Ort FROM Verein WHERE ID_Verein = 8;\n"
                           "SELECT Name FROM Verein WHERE Ort = 'o''neil;';\n"
-                          "SELECT ID_Spiel FROM Spiel /* ; */ WHERE Datum = '07.03.2020' ORDER BY 1");
+                          "SELECT ID_Spiel FROM Spiel /* ; */ WHERE Datum = '07.03.2020' ORDER BY 1;\n"
+                          "UPDATE Verein SET Ort = 'Berlin' WHERE ID_Verein = 8;\n"
+                          "SELECT Ort FROM Verein WHERE ID_Verein = 8;");
   EXPECT_EQ(r.Code, 0) << r.Err;
   EXPECT_EQ(r.Out,
             "Name,Ort\r\nUnion Berlin,\r\n"
             "\r\n"
             "Name\r\n"
             "\r\n"
-            "ID_Spiel\r\n1\r\n2\r\n");
+            "ID_Spiel\r\n1\r\n2\r\n"
+            "\r\n"
+            "Ort\r\nBerlin\r\n");
+  // With CSV the count of a write goes to standard error, standard output stays CSV.
+  EXPECT_EQ(r.Err, "1 row affected\n");
 }
 
 TEST_F(ShellCommand, FailuresNameTheirPlaceAndExitWithOne) {
