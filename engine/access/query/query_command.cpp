@@ -34,8 +34,7 @@ void TTdbQuery::Prepare() {
   auto result = std::make_unique<TTdbResultSet>(catalog.CalcTemporaryTableName(u"SimpleResultSet"), std::move(columns),
                                                 std::move(origins), nullptr);
   FResult = result.get();
-  FResultIdx = catalog.AddRelation(std::move(result));
-  catalog.AddUse(FResultIdx);
+  FResultIdx = HostResult(catalog, std::move(result));
   FSort = ResolveSortItems(FSyntax.FOrderBy, *FResult, nullptr);
 }
 
@@ -53,14 +52,8 @@ std::int32_t TTdbQuery::Execute() {
 
 void TTdbQuery::Unprepare() {
   FBlock.reset();
-  if (FResultIdx != 0) {
-    TTdbCatalog& catalog = *FEnv.Catalog;
-    catalog.ReleaseUse(FResultIdx);
-    if (catalog.GetAnyRelation(FResultIdx) == FResult && catalog.UseCount(FResultIdx) == 0)
-      catalog.CloseRelation(FResultIdx);
-    FResultIdx = 0;
-    FResult = nullptr;
-  }
+  ReleaseResult(*FEnv.Catalog, FResultIdx, FResult);
+  FResult = nullptr;
   FPart.reset();
 }
 

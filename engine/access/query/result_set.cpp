@@ -167,6 +167,20 @@ void TTdbResultSet::CopyToBase(const std::uint8_t* record, std::uint8_t* base) c
   }
 }
 
+TTdbBlobDataList TTdbResultSet::BaseBlobs(const TTdbBlobDataList* blobs) const {
+  TTdbBlobDataList mapped;
+  if (blobs == nullptr) return mapped;
+  for (TTdbBlobData b : *blobs) {
+    if (b.FieldNo > 0) {
+      const TTdbColumnOrigin& o = FOrigins.at(static_cast<std::size_t>(b.FieldNo - 1));
+      if (o.Kind != qckData) continue;  // calculated columns are not written
+      b.FieldNo = o.BaseFieldNo + 1;
+    }
+    mapped.push_back(std::move(b));
+  }
+  return mapped;
+}
+
 void TTdbResultSet::InitRecord(std::uint8_t* buffer) {
   if (!FLive || FStoredRows) {
     std::memset(buffer, 0, static_cast<std::size_t>(FRecordSize));
@@ -195,12 +209,7 @@ std::int32_t TTdbResultSet::AppendRecord(const std::uint8_t* buffer, const TTdbB
     base.InitRecord(record.data());
   }
   CopyToBase(buffer, record.data());
-  TTdbBlobDataList mapped;
-  if (blobs != nullptr)
-    for (TTdbBlobData b : *blobs) {
-      if (b.FieldNo > 0) b.FieldNo = FOrigins[static_cast<std::size_t>(b.FieldNo - 1)].BaseFieldNo + 1;
-      mapped.push_back(std::move(b));
-    }
+  const TTdbBlobDataList mapped = BaseBlobs(blobs);
   const std::int32_t recNo = base.AppendRecord(record.data(), blobs != nullptr ? &mapped : nullptr);
   FBaseInit.clear();
   FTuples.push_back(recNo);
@@ -213,12 +222,7 @@ void TTdbResultSet::ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer
   std::vector<std::uint8_t> record(static_cast<std::size_t>(base.GetRecordSize()));
   base.ReadRecord(baseNo, record.data());
   CopyToBase(buffer, record.data());
-  TTdbBlobDataList mapped;
-  if (blobs != nullptr)
-    for (TTdbBlobData b : *blobs) {
-      if (b.FieldNo > 0) b.FieldNo = FOrigins[static_cast<std::size_t>(b.FieldNo - 1)].BaseFieldNo + 1;
-      mapped.push_back(std::move(b));
-    }
+  const TTdbBlobDataList mapped = BaseBlobs(blobs);
   base.ReplaceRecord(baseNo, record.data(), blobs != nullptr ? &mapped : nullptr);
 }
 

@@ -103,6 +103,8 @@ class TTdbResultSet final : public TTdbRelation, private TTdbRelationListener {
   void RequireLive() const;
   // Copies the data columns of a result record into a base record.
   void CopyToBase(const std::uint8_t* record, std::uint8_t* base) const;
+  // New memo and blob values of result columns as values of their base columns.
+  TTdbBlobDataList BaseBlobs(const TTdbBlobDataList* blobs) const;
   void ForEachBase(void (TTdbRelation::*op)(bool), bool wait);
   void ForEachBase(void (TTdbRelation::*op)());
 

@@ -50,12 +50,26 @@ std::u16string UniqueColumnName(const std::u16string& name, const std::vector<st
   std::u16string base = name.substr(0, kMaxColumnName);
   if (!isTaken(base)) return base;
   for (int i = 1;; ++i) {
-    const std::u16string suffix = u"_" + AnsiToWide(std::to_string(i));
+    std::u16string suffix(1, u'_');
+    suffix += AnsiToWide(std::to_string(i));
     std::u16string candidate = base;
     candidate.resize(std::min(candidate.size(), kMaxColumnName - suffix.size()));
     candidate.append(suffix);
     if (!isTaken(candidate)) return candidate;
   }
+}
+
+int HostResult(TTdbCatalog& catalog, std::unique_ptr<TTdbResultSet> result) {
+  const int idx = catalog.AddRelation(std::move(result));
+  catalog.AddUse(idx);
+  return idx;
+}
+
+void ReleaseResult(TTdbCatalog& catalog, int& idx, const TTdbResultSet* result) {
+  if (idx == 0) return;
+  catalog.ReleaseUse(idx);
+  if (catalog.GetAnyRelation(idx) == result && catalog.UseCount(idx) == 0) catalog.CloseRelation(idx);
+  idx = 0;
 }
 
 TTdbSelectBlock::TTdbSelectBlock(const TTdbCommandEnv& env, TTdbSqlSelectExpression& select)
@@ -67,14 +81,8 @@ void TTdbSelectBlock::Close() {
   FGrouping.reset();
   FPlan.reset();
   FSubQueries.reset();
-  if (FResultIdx != 0) {
-    TTdbCatalog& catalog = *FEnv.Catalog;
-    catalog.ReleaseUse(FResultIdx);
-    if (catalog.GetAnyRelation(FResultIdx) == FResult && catalog.UseCount(FResultIdx) == 0)
-      catalog.CloseRelation(FResultIdx);
-    FResultIdx = 0;
-    FResult = nullptr;
-  }
+  ReleaseResult(*FEnv.Catalog, FResultIdx, FResult);
+  FResult = nullptr;
   if (FContext) FContext->Close();
   FContext.reset();
 }
@@ -210,8 +218,7 @@ void TTdbSelectBlock::Prepare(const std::vector<std::unique_ptr<TTdbSqlSortSpeci
   auto result = std::make_unique<TTdbResultSet>(name, std::move(columns), std::move(origins),
                                                 FGrouping ? nullptr : FContext.get());
   FResult = result.get();
-  FResultIdx = catalog.AddRelation(std::move(result));
-  catalog.AddUse(FResultIdx);
+  FResultIdx = HostResult(catalog, std::move(result));
   if (orderBy != nullptr) FSort = ResolveSortItems(*orderBy, *FResult, FGrouping ? nullptr : FContext.get());
   FTop = FSelect.FHasTop ? FSelect.FTopCount : 0;
 

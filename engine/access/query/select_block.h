@@ -25,6 +25,7 @@ class TTdbSqlSelectExpression;
 class TTdbSqlSortSpecification;
 class TTdbGrouping;
 class TTdbSubQueries;
+class TTdbCatalog;
 
 // One level of a result's order: a result column (0-based) and its direction.
 struct TTdbSortItem {
@@ -72,6 +73,12 @@ class TTdbSelectBlock {
   std::int32_t FTop = 0;
   std::unique_ptr<TTdbGrouping> FGrouping;
 };
+
+// Hosts a result in a catalog slot of its own, used while the query lives; returns
+// the slot.
+int HostResult(TTdbCatalog& catalog, std::unique_ptr<TTdbResultSet> result);
+// Gives a hosted result's slot back and closes it (idx becomes 0).
+void ReleaseResult(TTdbCatalog& catalog, int& idx, const TTdbResultSet* result);
 
 // Makes a name unique among `taken` (case ignored): "_1", "_2", … appended, the name
 // shortened so that the whole stays within 40 characters.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <map>
+#include <set>
+#include <string>
 
 #include "engine/access/eval/eval_convert.h"
 #include "engine/access/schema/index_names.h"
@@ -114,14 +116,13 @@ class TCombinedPart final : public TTdbSetPart {
     FLeft->Compute(left);
     FRight->Compute(right);
     std::vector<TRecord> l = Convert(left, *FLeft, FLeftMap), r = Convert(right, *FRight, FRightMap);
-    std::map<TRecord, std::int64_t> rightCount;
-    for (TRecord& row : r) ++rightCount[row];
-    std::map<TRecord, bool> seen;
+    // Rows compare by their bytes (NULLs cleared, so equal rows have equal bytes).
+    auto key = [](const TRecord& row) { return std::string(row.begin(), row.end()); };
+    std::map<std::string, std::int64_t> rightCount;
+    for (const TRecord& row : r) ++rightCount[key(row)];
+    std::set<std::string> seen;
     auto emit = [&](TRecord row) {
-      if (!FOptions.All) {
-        if (seen.count(row)) return;
-        seen[row] = true;
-      }
+      if (!FOptions.All && !seen.insert(key(row)).second) return;
       out.Rows.push_back(std::move(row));
     };
     switch (FOp) {
@@ -131,7 +132,7 @@ class TCombinedPart final : public TTdbSetPart {
         break;
       case TSetOp::Except:
         for (TRecord& row : l) {
-          auto it = rightCount.find(row);
+          auto it = rightCount.find(key(row));
           if (it != rightCount.end() && it->second > 0) {
             if (FOptions.All) --it->second;
             continue;
@@ -141,7 +142,7 @@ class TCombinedPart final : public TTdbSetPart {
         break;
       case TSetOp::Intersect:
         for (TRecord& row : l) {
-          auto it = rightCount.find(row);
+          auto it = rightCount.find(key(row));
           if (it == rightCount.end() || it->second == 0) continue;
           if (FOptions.All) --it->second;
           emit(std::move(row));

@@ -5,14 +5,6 @@
 namespace tdb::test {
 namespace {
 
-Rows Select(QueryFixture& fx, const std::u16string& sql) {
-  TTdbStatement st(fx.Catalog());
-  st.SetText(sql);
-  st.Prepare(tctStatic);
-  st.Execute();
-  return ReadRows(*st.Result());
-}
-
 TEST(Ddl, TablesIndexesAndConstraintsThroughStatements) {
   QueryFixture fx(false);
   fx.Exec(u"CREATE TABLE Verein (Nr AUTOINC, Name VARCHAR(20), Punkte INTEGER, "
@@ -31,18 +23,18 @@ TEST(Ddl, TablesIndexesAndConstraintsThroughStatements) {
 
   fx.Exec(u"ALTER TABLE Verein ADD Ort VARCHAR(10)");
   fx.Exec(u"UPDATE Verein SET Ort = 'Nord' WHERE Name = 'Ahlen'");
-  EXPECT_EQ(Select(fx, u"SELECT Name, Punkte, Ort FROM Verein ORDER BY Name"),
+  EXPECT_EQ(fx.Select(u"SELECT Name, Punkte, Ort FROM Verein ORDER BY Name"),
             (Rows{{"Ahlen", "3", "Nord"}, {"Bonn", "1", "NULL"}}));
   // The check reads Punkte: the column cannot go while it stays, and nothing is lost.
   EXPECT_EQ(ErrorOf([&] { fx.Exec(u"ALTER TABLE Verein DROP Punkte"); }), 50);
-  EXPECT_EQ(Select(fx, u"SELECT Punkte FROM Verein").size(), 2u);
+  EXPECT_EQ(fx.Select(u"SELECT Punkte FROM Verein").size(), 2u);
   fx.Exec(u"ALTER TABLE Verein DROP CONSTRAINT Positiv");
   fx.Exec(u"ALTER TABLE Verein DROP Punkte");
   EXPECT_EQ(Names(*fx.Catalog().GetAnyRelation(fx.Catalog().OpenTable(u"Verein", {}))),
             (std::vector<std::string>{"Nr", "Name", "Ort"}));
 
   fx.Exec(u"DROP TABLE Verein");
-  EXPECT_EQ(ErrorOf([&] { Select(fx, u"SELECT * FROM Verein"); }), 37);
+  EXPECT_EQ(ErrorOf([&] { fx.Select(u"SELECT * FROM Verein"); }), 37);
 }
 
 TEST(Ddl, WhatTheEngineCannotKeepIsRefusedClearly) {
@@ -57,7 +49,7 @@ TEST(Ddl, WhatTheEngineCannotKeepIsRefusedClearly) {
       {u"DROP TABLE Nirgends", 37},
       {u"CREATE INDEX I ON T (Unbekannt)", 98},
   };
-  for (auto [sql, code] : cases) EXPECT_EQ(ErrorOf([&] { fx.Exec(sql); }), code) << WideToUtf8(sql);
+  for (auto [sql, code] : cases) EXPECT_EQ(fx.StatementError(sql), code) << WideToUtf8(sql);
 }
 
 }  // namespace

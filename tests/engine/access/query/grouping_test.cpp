@@ -68,11 +68,7 @@ TEST(Grouping, RuleViolationsFailAtPrepare) {
       {u"SELECT SUM(MAX(Woche)) FROM System", 82},
       {u"SELECT ID_Verband, COUNT(*) FROM System GROUP BY ID_Verband ORDER BY Woche", 50},
   };
-  for (auto [sql, code] : cases) {
-    TTdbStatement st(fx.Catalog());
-    st.SetText(sql);
-    EXPECT_EQ(ErrorOf([&] { st.Prepare(tctStatic); }), code) << WideToUtf8(sql);
-  }
+  for (auto [sql, code] : cases) EXPECT_EQ(fx.StatementError(sql), code) << WideToUtf8(sql);
 }
 
 }  // namespace

@@ -128,6 +128,22 @@ TEST(Plan, LiveResultAppendsLastAndWritesThrough) {
   EXPECT_NE(TdbCursorFirst(cursor), 0);  // the result's cursor went with it
 }
 
+TEST(Plan, LiveResultRowsFollowDeletes) {
+  JoinFixture fx;  // Heimtore 1 … 4 in records 1 … 4
+  TTdbStatement st(fx.Catalog());
+  st.SetText(u"SELECT Heimtore FROM Spielpaarung");
+  st.Prepare(tctStatic);
+  st.Execute();
+  TTdbResultSet& r = *st.Result();
+  // Through the result: record 2 goes, the last record (4) moves into its slot.
+  r.DeleteRecord(2, nullptr);
+  EXPECT_EQ(Column(ReadRows(r), 0), (std::vector<std::string>{"1", "3", "4"}));
+  EXPECT_EQ(fx.Table(u"Spielpaarung").GetRecordCount(), 3);
+  // Through another statement: record 1 goes, record 3 moves into slot 1.
+  fx.Exec(u"DELETE FROM Spielpaarung WHERE Heimtore = 1");
+  EXPECT_EQ(Column(ReadRows(r), 0), (std::vector<std::string>{"3", "4"}));
+}
+
 TEST(Plan, HandleCodes) {
   JoinFixture fx;
   int st = 0;

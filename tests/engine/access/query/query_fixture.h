@@ -87,6 +87,10 @@ struct QueryFixture {
     st.Prepare(tctStatic);
     return st.Execute();
   }
+  // The rows of a query, each column as text.
+  std::vector<std::vector<std::string>> Select(const std::u16string& sql);
+  // The engine error of preparing and running a statement, 0 when it passes.
+  int StatementError(const std::u16string& sql);
 };
 
 // A field's value as text ("NULL" for none).
@@ -108,6 +112,29 @@ inline Rows ReadRows(TTdbRelation& r) {
   return rows;
 }
 
+// The engine error code of a call, 0 when it passes.
+template <typename F>
+int ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const ETdbEngine& e) {
+    return e.ErrorCode();
+  }
+  return 0;
+}
+
+inline Rows QueryFixture::Select(const std::u16string& sql) {
+  TTdbStatement st(Catalog());
+  st.SetText(sql);
+  st.Prepare(tctStatic);
+  st.Execute();
+  return ReadRows(*st.Result());
+}
+
+inline int QueryFixture::StatementError(const std::u16string& sql) {
+  return ErrorOf([&] { Exec(sql); });
+}
+
 // One column of the rows.
 inline std::vector<std::string> Column(const Rows& rows, std::size_t i) {
   std::vector<std::string> out;
@@ -119,17 +146,6 @@ inline std::vector<std::string> Names(TTdbRelation& r) {
   std::vector<std::string> out;
   for (const auto& c : r.GetDefs().ColumnDefs) out.push_back(WideToUtf8(c->Name));
   return out;
-}
-
-// The engine error code of a call, 0 when it passes.
-template <typename F>
-int ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const ETdbEngine& e) {
-    return e.ErrorCode();
-  }
-  return 0;
 }
 
 }  // namespace tdb::test

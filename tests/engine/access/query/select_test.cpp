@@ -51,22 +51,17 @@ TEST(Select, ApplicationJoinColumnsOrderAndRights) {
 
 TEST(Select, EqualSortKeysKeepTheOrderFound) {
   LeagueFixture fx;
-  TTdbStatement st(fx.Catalog());
-  st.SetText(u"SELECT ID_Spielpaarung, ID_Wettbewerb FROM Spielpaarung ORDER BY ID_Wettbewerb");
-  st.Prepare(tctStatic);
-  st.Execute();
-  EXPECT_EQ(Column(ReadRows(*st.Result()), 0), (std::vector<std::string>{"2", "3", "4", "5", "1", "6"}));
+  EXPECT_EQ(Column(fx.Select(u"SELECT ID_Spielpaarung, ID_Wettbewerb FROM Spielpaarung ORDER BY ID_Wettbewerb"), 0), (std::vector<std::string>{"2", "3", "4", "5", "1", "6"}));
 }
 
 TEST(Select, UnqualifiedColumnBindsToFirstTable) {
   LeagueFixture fx;
-  TTdbStatement st(fx.Catalog());
-  // ID_Spielpaarung is in both tables; unqualified it is Spielpaarung's (the first).
-  st.SetText(u"SELECT e1.Heimsieg FROM Spielpaarung s1, Estimations e1 "
-             u"WHERE s1.ID_Spielpaarung = e1.ID_Spielpaarung AND ID_Spielpaarung = 2 ORDER BY 1");
-  st.Prepare(tctStatic);
-  st.Execute();
-  EXPECT_EQ(ReadRows(*st.Result()).size(), 2u);
+  // ID_Spielpaarung is in both tables; unqualified it is Spielpaarung's (the first):
+  // match 2 has two estimations, estimation 2's match (3) only one.
+  EXPECT_EQ(fx.Select(u"SELECT e1.Heimsieg FROM Spielpaarung s1, Estimations e1 "
+                      u"WHERE s1.ID_Spielpaarung = e1.ID_Spielpaarung AND ID_Spielpaarung = 2 ORDER BY 1")
+                .size(),
+            2u);
 }
 
 TEST(Select, OrderByNumberNamesAndErrors) {
@@ -109,12 +104,11 @@ TEST(Select, OrderByNumberNamesAndErrors) {
 
 TEST(Select, DateRangeAndDateParameter) {
   LeagueFixture fx;
-  TTdbStatement st(fx.Catalog());
-  st.SetText(u"SELECT ID_Spielpaarung FROM Spielpaarung WHERE Datum >= '07.03.2020' AND Datum <= '08.03.2020'");
-  st.Prepare(tctStatic);
-  st.Execute();
   // Read through a temporary index on Datum: in its order.
-  EXPECT_EQ(Column(ReadRows(*st.Result()), 0), (std::vector<std::string>{"2", "3", "4", "6", "1"}));
+  EXPECT_EQ(Column(fx.Select(u"SELECT ID_Spielpaarung FROM Spielpaarung WHERE Datum >= '07.03.2020' AND "
+                             u"Datum <= '08.03.2020'"),
+                   0),
+            (std::vector<std::string>{"2", "3", "4", "6", "1"}));
 
   TTdbStatement p(fx.Catalog());
   p.AddParameter(u"D", ctDate, 0);
@@ -135,11 +129,7 @@ TEST(Select, TopWithAndWithoutOrder) {
            {u"SELECT TOP 3 ID_Spielpaarung FROM Spielpaarung", {"1", "2", "3"}},
            {u"SELECT TOP 3 ID_Spielpaarung, Heimtore FROM Spielpaarung ORDER BY Heimtore DESC", {"6", "5", "1"}},
            {u"SELECT TOP 30 ID_Spielpaarung FROM Spielpaarung WHERE Heimtore > 2", {"5", "6"}}}) {
-    TTdbStatement st(fx.Catalog());
-    st.SetText(sql);
-    st.Prepare(tctStatic);
-    st.Execute();
-    EXPECT_EQ(Column(ReadRows(*st.Result()), 0), ids) << WideToUtf8(sql);
+    EXPECT_EQ(Column(fx.Select(sql), 0), ids) << WideToUtf8(sql);
   }
 }
 
@@ -150,11 +140,7 @@ TEST(Select, ParametersOnSystemUseTheIndexOrder) {
   for (int g = 5; g >= 1; --g)
     fx.Exec(u"INSERT INTO System VALUES (" + AnsiToWide(std::to_string(g % 2 + 1)) + u", 2020, 10, 1, 1, " +
             AnsiToWide(std::to_string(g)) + u", 0)");
-  TTdbStatement all(fx.Catalog());
-  all.SetText(u"SELECT ID_Gruppe FROM System");
-  all.Prepare(tctStatic);
-  all.Execute();
-  EXPECT_EQ(Column(ReadRows(*all.Result()), 0), (std::vector<std::string>{"5", "4", "3", "2", "1"}));
+  EXPECT_EQ(Column(fx.Select(u"SELECT ID_Gruppe FROM System"), 0), (std::vector<std::string>{"5", "4", "3", "2", "1"}));
 
   TTdbStatement st(fx.Catalog());
   st.SetText(u"SELECT * FROM System WHERE ID_Verband = :ID_Verband AND Jahr = :Jahr AND Woche = :Woche "

@@ -34,19 +34,12 @@ TEST(SetOperation, CombinesRowsAsSetsOrMultisets) {
        {"3", "2", "1"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(WideToUtf8(c.Sql));
-    TTdbStatement st(fx.Catalog());
-    st.SetText(c.Sql);
-    st.Prepare(tctStatic);
-    st.Execute();
-    EXPECT_EQ(Column(ReadRows(*st.Result()), 0), c.Values);
+    EXPECT_EQ(Column(fx.Select(c.Sql), 0), c.Values) << WideToUtf8(c.Sql);
   }
   for (auto [sql, code] : std::vector<std::pair<const char16_t*, int>>{
            {u"SELECT Woche, Jahr FROM System UNION SELECT ID_Spielpaarung FROM Estimations", 57},
            {u"SELECT Woche FROM System UNION SELECT Estimations_Quote FROM Estimations", 44}}) {
-    TTdbStatement st(fx.Catalog());
-    st.SetText(sql);
-    EXPECT_EQ(ErrorOf([&] { st.Prepare(tctStatic); }), code) << WideToUtf8(sql);
+    EXPECT_EQ(fx.StatementError(sql), code) << WideToUtf8(sql);
   }
   TTdbStatement table(fx.Catalog());
   table.SetText(u"TABLE System ORDER BY Woche DESC");

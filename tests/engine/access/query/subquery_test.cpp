@@ -42,23 +42,15 @@ TEST(SubQuery, PredicatesFollowThreeValuedLogic) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.Where));
-    TTdbStatement st(fx.Catalog());
-    st.SetText(u"SELECT ID_Spielpaarung FROM Spielpaarung s WHERE " + std::u16string(c.Where) + u" ORDER BY 1");
-    st.Prepare(tctStatic);
-    st.Execute();
-    EXPECT_EQ(Column(ReadRows(*st.Result()), 0), c.Ids);
+    EXPECT_EQ(Column(fx.Select(u"SELECT ID_Spielpaarung FROM Spielpaarung s WHERE " + std::u16string(c.Where) +
+                                u" ORDER BY 1"),
+                     0),
+              c.Ids);
   }
   for (auto [sql, code] : std::vector<std::pair<const char16_t*, int>>{
            {u"SELECT * FROM Spielpaarung WHERE Heimtore IN (SELECT * FROM Estimations)", 57},
            {u"SELECT * FROM Spielpaarung WHERE Heimtore IN (SELECT Estimations_Quote FROM Estimations)", 44}}) {
-    SCOPED_TRACE(WideToUtf8(sql));
-    TTdbStatement st(fx.Catalog());
-    st.SetText(sql);
-    EXPECT_EQ(ErrorOf([&] {
-                st.Prepare(tctStatic);
-                st.Execute();
-              }),
-              code);
+    EXPECT_EQ(fx.StatementError(sql), code) << WideToUtf8(sql);
   }
 }
 
@@ -70,11 +62,7 @@ TEST(SubQuery, InWritesAndAssignments) {
   EXPECT_EQ(fx.Exec(u"UPDATE Spielpaarung SET Heimtore = (SELECT MAX(ID_Spielpaarung) FROM Estimations) "
                     u"WHERE EXISTS (SELECT * FROM Estimations)"),
             4);
-  TTdbStatement st(fx.Catalog());
-  st.SetText(u"SELECT DISTINCT Heimtore FROM Spielpaarung");
-  st.Prepare(tctStatic);
-  st.Execute();
-  EXPECT_EQ(Column(ReadRows(*st.Result()), 0), (std::vector<std::string>{"3"}));
+  EXPECT_EQ(Column(fx.Select(u"SELECT DISTINCT Heimtore FROM Spielpaarung"), 0), (std::vector<std::string>{"3"}));
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST(Write, BadStatementsFailClearly) {
       {u"INSERT INTO Nirgends VALUES (1)", 37},
       {u"INSERT INTO System (Woche) VALUES (70000)", 81},
   };
-  for (auto [sql, code] : cases) EXPECT_EQ(ErrorOf([&] { fx.Exec(sql); }), code) << WideToUtf8(sql);
+  for (auto [sql, code] : cases) EXPECT_EQ(fx.StatementError(sql), code) << WideToUtf8(sql);
   EXPECT_EQ(fx.Table(u"System").GetRecordCount(), 0);
 }
 
