@@ -1,0 +1,1 @@
+SELECT * FROM System WHERE ID_Verband = :ID_Verband AND Jahr = :Jahr AND Woche = :Woche AND ID_Ziehung = :ID_Ziehung AND ID_Tendenz = :ID_Tendenz

@@ -1,0 +1,1 @@
+SELECT * FROM Spielpaarung WHERE ID_Sportart = :ID_Sportart AND Datum = :Datum

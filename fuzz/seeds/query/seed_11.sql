@@ -1,0 +1,1 @@
+SELECT a, b, COUNT(*), SUM(c), MIN(d), MAX(e) FROM t GROUP BY a, b HAVING COUNT(*) >= 1 ORDER BY 1 DESC, 2

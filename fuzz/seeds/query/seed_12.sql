@@ -1,0 +1,1 @@
+SELECT TOP 2 DISTINCT Heim FROM Spielpaarung ORDER BY Heim

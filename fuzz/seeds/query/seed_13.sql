@@ -1,0 +1,1 @@
+SELECT s.Heim, e.Wert FROM Spielpaarung s LEFT OUTER JOIN Estimations e ON s.ID_Spielpaarung = e.ID_Spielpaarung AND e.Wert > 0.5

@@ -1,0 +1,1 @@
+SELECT s.Heim, t.b FROM Spielpaarung s FULL OUTER JOIN t ON s.Heim = t.b RIGHT JOIN Estimations e ON e.ID_Spielpaarung = s.ID_Spielpaarung

@@ -1,0 +1,1 @@
+SELECT a FROM t WHERE a IN (SELECT ID_Sportart FROM Spielpaarung) AND EXISTS (SELECT * FROM Estimations e WHERE e.ID_Spielpaarung = t.a) OR b LIKE 'B%'

@@ -1,0 +1,1 @@
+SELECT b FROM t WHERE c > ALL (SELECT Wert FROM Estimations) UNION SELECT Heim FROM Spielpaarung EXCEPT SELECT Gast FROM Spielpaarung

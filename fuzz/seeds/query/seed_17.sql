@@ -1,0 +1,1 @@
+SELECT a, CASE WHEN e < 0 THEN -e ELSE e END, c * 2 / 3, b || 'x', EXTRACT(year FROM d), SUBSTRING(b FROM 2 FOR 2), UPPER(b) FROM t ORDER BY 3

@@ -1,0 +1,1 @@
+INSERT INTO t (a, b, c, d, e) VALUES (7, 'neu', 1.25, '01.01.2021', 3)

@@ -1,0 +1,1 @@
+UPDATE t SET e = e + 1, b = 'x' WHERE a = 1

@@ -1,0 +1,1 @@
+DELETE FROM Estimations WHERE Wert < 0.5

@@ -1,0 +1,1 @@
+CREATE INDEX ixC ON t (c, -a)

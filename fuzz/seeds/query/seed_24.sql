@@ -1,0 +1,1 @@
+INSERT INTO t SELECT ID_Sportart, Heim, 0.5, Datum, ID_Wettbewerb FROM Spielpaarung WHERE ID_Spielpaarung < 3

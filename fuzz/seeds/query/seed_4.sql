@@ -1,0 +1,1 @@
+SELECT * FROM a CROSS JOIN b JOIN c ON b.x = c.x LEFT OUTER JOIN d ON (d.y = a.y OR NOT d.z IN (1, 2)) WHERE e BETWEEN 1 AND 2 AND f LIKE 'x!%' ESCAPE '!'

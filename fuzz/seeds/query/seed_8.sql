@@ -1,0 +1,1 @@
+INSERT INTO t (a, b) VALUES (-1.5E3, 'O''Neil'); DELETE FROM "a""b" WHERE [c d] = $e -- comment

@@ -1,0 +1,1 @@
+SELECT * FROM Spielpaarung s1 JOIN Estimations e1 ON s1.ID_Spielpaarung = e1.ID_Spielpaarung WHERE Estimations_Quote = 'E' AND ID_Sportart = 1 AND Datum >= '07.03.2020' AND Datum <= '10.03.2020' ORDER BY ID_Wettbewerb, Datum
