@@ -5,6 +5,8 @@
 
 #include "app/data/data_module_toto.h"
 #include "app/form_copyright.h"
+#include "app/form_option.h"
+#include "app/form_option_druck.h"
 #include "app/form_toto.h"
 #include "app/german_ui.h"
 #include "app/widgets/data_error.h"
@@ -43,6 +45,8 @@ TProgram::TProgram(const QString& programDirectory) {
   }
   FMain->Form_Druck = druck;
   FMain->Form_ASCII = ascii;
+  FMain->Form_Option = new TForm_Option(FMain.get());
+  FMain->Form_Option_Druck = new TForm_Option_Druck(FMain.get());
   FCopyright = new TForm_Copyright(FMain.get());
   FMain->Form_Copyright = FCopyright;
   FMain->ShowAvailableCommands();

@@ -78,6 +78,7 @@ class OptionWindowsTest : public ::testing::Test {
   void Choose(widgets::TDBLookupComboBox* list, const QString& text) {
     const int item = list->findText(text);
     ASSERT_GE(item, 0) << text.toStdString();
+    list->showPopup();
     list->setCurrentIndex(item);
     emit list->activated(item);
     list->hidePopup();
