@@ -68,8 +68,10 @@ class TField {
 
   // The cell of this field in a given record buffer (for searching and grid rows).
   const TCellValue& CellOf(const TRecordBuffer& buffer) const;
-  // Text of a cell as DisplayText would show it.
-  virtual std::string DisplayTextOf(const TCellValue& cell) const { return CellToString(cell); }
+  // Text of a cell as DisplayText would show it; a null cell shows as the empty text.
+  virtual std::string DisplayTextOf(const TCellValue& cell) const {
+    return std::holds_alternative<std::monostate>(cell) ? std::string() : CellToString(cell);
+  }
 
  protected:
   TField(TFieldType type, int size);

@@ -74,6 +74,8 @@ TEST_F(FieldConversion, NullsNumbersAndText) {
     EXPECT_EQ(F(name)->AsInteger(), 0) << name;
     EXPECT_EQ(F(name)->AsString(), "") << name;
     EXPECT_TRUE(std::holds_alternative<TNull>(F(name)->AsVariant())) << name;
+    // A grid shows a null cell empty: an empty number is not a 0 (a tip 0 is a draw).
+    EXPECT_EQ(F(name)->DisplayTextOf(TCellValue{}), "") << name;
   }
   F("Nr")->SetAsFloat(2.5);  // rounds half away from zero
   EXPECT_EQ(F("Nr")->AsInteger(), 3);
