@@ -1,10 +1,20 @@
 #include "engine/access/session/session_list.h"
 
+#include "engine/storage/pages/page_manager.h"
+
 namespace tdb {
 
 TTdbSessionList& TTdbSessionList::Instance() {
   static TTdbSessionList list;
   return list;
+}
+
+TTdbSessionList::TTdbSessionList() { TTdbPageManager::Instance(); }
+
+TTdbSessionList::~TTdbSessionList() {
+  // Each session catches and logs its own closing failures; its catalog's unlock
+  // thread and its container's thread end with it.
+  for (int i = kMaxSessions; i >= 1; --i) FSessions[static_cast<std::size_t>(i)].reset();
 }
 
 int TTdbSessionList::Create() {

@@ -16,13 +16,18 @@
 namespace tdb {
 
 namespace {
+// The list of open containers and its mutex are made on first use and never freed.
+// Containers are closed by objects with static lifetime (the page manager's
+// file-system registry, the session list) while the process ends, in an order the
+// container cannot control; a list that is never destroyed is there for each of those
+// closes. It holds only weak references, so nothing is kept open by it.
 std::mutex& OpenListMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 std::vector<std::weak_ptr<TdwCompoundFileImpl>>& OpenList() {
-  static std::vector<std::weak_ptr<TdwCompoundFileImpl>> list;
-  return list;
+  static auto* list = new std::vector<std::weak_ptr<TdwCompoundFileImpl>>;
+  return *list;
 }
 }  // namespace
 

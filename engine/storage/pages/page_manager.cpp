@@ -3,6 +3,9 @@
 #include "engine/storage/pages/page_manager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <thread>
 
 #include "engine/storage/errors/format.h"
 #include "engine/storage/fs/file_system.h"
@@ -16,38 +19,26 @@ TTdbPageManager& TTdbPageManager::Instance() {
   return manager;
 }
 
-namespace {
-
-// The managers whose lock the calling thread holds, with the nesting depth.
-struct HeldLock {
-  const TTdbPageManager* Manager;
-  int Depth;
-};
-thread_local std::vector<HeldLock> tHeldLocks;
-
-int& DepthOf(const TTdbPageManager* pm) {
-  for (HeldLock& held : tHeldLocks)
-    if (held.Manager == pm) return held.Depth;
-  tHeldLocks.push_back({pm, 0});
-  return tHeldLocks.back().Depth;
-}
-
-}  // namespace
-
 TTdbPageManager::TTdbPageManager() = default;
 
+// Which thread holds the lock is kept in the manager itself, not in a thread-local
+// record: static objects (the session list, open containers) call the manager while
+// the process ends, after the main thread's thread-local objects are already gone,
+// and worker threads may do so from destructors of their own thread-local objects.
 void TTdbPageManager::Lock() {
   FCriticalSection.lock();
-  ++DepthOf(this);
+  if (FLockDepth++ == 0) FLockOwner.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
 void TTdbPageManager::Unlock() {
-  --DepthOf(this);
+  if (--FLockDepth == 0) FLockOwner.store(std::thread::id(), std::memory_order_relaxed);
   FCriticalSection.unlock();
 }
 
 void TTdbPageManager::RequireUnlocked(const char* operation) {
-  if (DepthOf(this) > 0)
+  // Only the owner stores its own id, so a thread reads its own id here exactly when
+  // it holds the lock; any other value (no owner, another thread) means it does not.
+  if (FLockOwner.load(std::memory_order_relaxed) == std::this_thread::get_id())
     throw ETdbPageManager(std::string(operation) +
                           ": Called with the page manager's lock held (lock order)");
 }
@@ -65,8 +56,18 @@ TTdbPageManager::~TTdbPageManager() {
   // them, the pools with the map.
   while (FFirstUnpinned != nullptr) RemoveUnpinned(FFirstUnpinned);
   FStorages.clear();
-  for (TTdbFileSystemEntry& entry : FFileSystems)
-    if (entry.FFileSystem) entry.FFileSystem->Close();
+  // File systems still registered (a container some session did not close) are
+  // closed here. A destructor cannot raise, so a failure is reported and the next
+  // one closed all the same.
+  for (TTdbFileSystemEntry& entry : FFileSystems) {
+    if (!entry.FFileSystem) continue;
+    try {
+      entry.FFileSystem->Close();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: Closing file system \"%s\": %s\n", kSubsystem,
+                   entry.FName.c_str(), e.what());
+    }
+  }
 }
 
 int TTdbPageManager::AddFileSystem(const std::string& name, std::unique_ptr<TdwFileSystem>& fs) {

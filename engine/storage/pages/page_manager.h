@@ -42,11 +42,13 @@
 // storage_errors.h). No other exception of a file system leaves the manager. An
 // error with a context and a reason reads context + ": " + reason and is written to
 // the log at severity 3 before it is raised.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/storage/errors/exceptions.h"
@@ -250,6 +252,10 @@ class TTdbPageManager {
   std::int64_t PooledBytes() const;
 
   std::recursive_mutex FCriticalSection;
+  // The thread that holds FCriticalSection (a default id when none does) and its
+  // nesting depth; both are written only by that thread while it holds the lock.
+  std::atomic<std::thread::id> FLockOwner{};
+  int FLockDepth = 0;
   TTdbStoragePage* FFirstUnpinned = nullptr;  // least recently used
   TTdbStoragePage* FLastUnpinned = nullptr;
   TTdbSpillFile FSpillFile;
@@ -262,8 +268,8 @@ class TTdbPageManager {
   std::shared_ptr<TdwLog> FLog;
 };
 
-// The manager's lock, counted per thread so that RequireUnlocked can tell whether the
-// calling thread holds it.
+// The manager's lock; the manager records the holding thread so that RequireUnlocked
+// can tell whether the calling thread holds it.
 class TTdbPMGuard {
  public:
   explicit TTdbPMGuard(TTdbPageManager& pm) : FPm(pm) { FPm.Lock(); }
