@@ -6,6 +6,8 @@
 #include "engine/storage/types/column_def.h"
 #include "engine/storage/types/data_type.h"
 #include "engine/storage/types/date_time.h"
+#include "engine/storage/types/integer_type.h"
+#include "engine/storage/types/little_endian.h"
 
 namespace tdb {
 namespace {
@@ -48,8 +50,36 @@ TTdbRecordCodec::TTdbRecordCodec(const std::vector<TdbColumnInfo>& columns, std:
     else if (type->GetSuperType() == TTdbSuperType::Date) kind = ckDate;
     else if (type->GetSuperType() == TTdbSuperType::String) kind = ckString;
     if (kind == ckMemo) FMemoColumns.push_back(FColumns.size());
-    FColumns.push_back({type, kind, c.Position});
+    FColumns.push_back({type, kind, c.Position, kind == ckInteger ? IntegerLayoutOf(type) : TIntegerLayout{}});
   }
+}
+
+TTdbRecordCodec::TIntegerLayout TTdbRecordCodec::IntegerLayoutOf(const TTdbDataType* type) {
+  TIntegerLayout layout;
+  if (dynamic_cast<const TTdbIntegerType*>(type) == nullptr) return layout;
+  const int width = type->GetDataSize();
+  if (width != 1 && width != 2 && width != 4 && width != 8) return layout;
+  layout.Direct = true;
+  layout.NullByte = type->GetHasNullByte() ? type->NullByteOffset() : -1;
+  layout.ZeroIsNull = !type->GetHasNullByte() && (type->GetNullable() || ZeroIsNull(type->GetColumnType()));
+  layout.ValueOffset = type->ValueOffset();
+  layout.Width = width;
+  layout.Unsigned = type->GetColumnType() == ctByte || type->GetColumnType() == ctBoolean;
+  return layout;
+}
+
+bool TTdbRecordCodec::ReadDirectInteger(const TIntegerLayout& layout, const std::uint8_t* field,
+                                        std::int64_t& value) {
+  if (layout.NullByte >= 0 && field[layout.NullByte] == 0) return false;
+  const std::uint8_t* v = field + layout.ValueOffset;
+  // Fixed widths, so that each load compiles to a single move.
+  switch (layout.Width) {
+    case 1: value = layout.Unsigned ? v[0] : static_cast<std::int8_t>(v[0]); break;
+    case 2: value = layout.Unsigned ? static_cast<std::int64_t>(le::LoadUnsigned(v, 2)) : le::LoadSigned(v, 2); break;
+    case 4: value = layout.Unsigned ? static_cast<std::int64_t>(le::LoadUnsigned(v, 4)) : le::LoadSigned(v, 4); break;
+    default: value = le::LoadSigned(v, 8); break;
+  }
+  return !(layout.ZeroIsNull && value == 0);
 }
 
 bool TTdbRecordCodec::MemoPresent(const std::uint8_t* record, std::size_t index) const {
@@ -99,10 +129,18 @@ void TTdbRecordCodec::Decode(const std::uint8_t* record, TRecordBuffer& buffer) 
   for (std::size_t i = 0; i < FColumns.size(); ++i) {
     const TColumn& c = FColumns[i];
     const std::uint8_t* field = record + c.Position;
-    // An integer cell of a reused buffer takes the next record's integer in place.
-    auto* integer = std::get_if<std::int64_t>(&buffer.Values[i]);
+    TCellValue& cell = buffer.Values[i];
+    if (c.Integer.Direct) {
+      std::int64_t value = 0;
+      if (!ReadDirectInteger(c.Integer, field, value)) cell = std::monostate{};
+      // An integer cell of a reused buffer takes the next record's integer in place.
+      else if (auto* integer = std::get_if<std::int64_t>(&cell)) *integer = value;
+      else cell = value;
+      continue;
+    }
+    auto* integer = std::get_if<std::int64_t>(&cell);
     if (integer != nullptr && c.Kind == ckInteger && !c.Type->IsNull(field)) *integer = c.Type->GetInteger(field);
-    else buffer.Values[i] = DecodeCell(c, field);
+    else cell = DecodeCell(c, field);
   }
 }
 

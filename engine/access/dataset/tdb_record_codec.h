@@ -45,11 +45,27 @@ class TTdbRecordCodec {
  private:
   // How a column's cell is read and written, fixed when the codec is made.
   enum TCellKind { ckPassedThrough, ckMemo, ckInteger, ckFloat, ckDate, ckString, ckText };
+  // A plain integer column read straight from its bytes (the layout of its type
+  // object, taken once): null when the null byte is 0, or, without a null byte, when
+  // a zero value stands for null; the value little-endian, Width bytes, sign-extended
+  // unless Unsigned.
+  struct TIntegerLayout {
+    bool Direct = false;  // false: read through the type object
+    int NullByte = -1;    // offset of the null byte in the field; -1: none
+    bool ZeroIsNull = false;
+    int ValueOffset = 0;
+    int Width = 0;
+    bool Unsigned = false;
+  };
   struct TColumn {
     const TTdbDataType* Type = nullptr;
     TCellKind Kind = ckText;
     int Position = 0;
+    TIntegerLayout Integer;
   };
+  static TIntegerLayout IntegerLayoutOf(const TTdbDataType* type);
+  // Reads a direct integer column; false when the field is null.
+  static bool ReadDirectInteger(const TIntegerLayout& layout, const std::uint8_t* field, std::int64_t& value);
   TCellValue DecodeCell(const TColumn& c, const std::uint8_t* field) const;
   void EncodeCell(const TColumn& c, const TCellValue& cell, std::uint8_t* field) const;
 
