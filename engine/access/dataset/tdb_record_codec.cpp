@@ -1,5 +1,8 @@
 #include "engine/access/dataset/tdb_record_codec.h"
 
+#include <bit>
+#include <cstring>
+
 #include "engine/access/errors/access_exceptions.h"
 #include "engine/access/errors/dataset_messages.h"
 #include "engine/access/session/api.h"
@@ -57,27 +60,46 @@ TTdbRecordCodec::TTdbRecordCodec(const std::vector<TdbColumnInfo>& columns, std:
 TTdbRecordCodec::TIntegerLayout TTdbRecordCodec::IntegerLayoutOf(const TTdbDataType* type) {
   TIntegerLayout layout;
   if (dynamic_cast<const TTdbIntegerType*>(type) == nullptr) return layout;
-  const int width = type->GetDataSize();
-  if (width != 1 && width != 2 && width != 4 && width != 8) return layout;
-  layout.Direct = true;
+  const bool isUnsigned = type->GetColumnType() == ctByte || type->GetColumnType() == ctBoolean;
+  switch (type->GetDataSize()) {
+    case 1: layout.Load = isUnsigned ? ilUnsigned8 : ilSigned8; break;
+    case 2: layout.Load = isUnsigned ? ilNone : ilSigned16; break;
+    case 4: layout.Load = isUnsigned ? ilNone : ilSigned32; break;
+    case 8: layout.Load = isUnsigned ? ilNone : ilSigned64; break;
+    default: break;
+  }
   layout.NullByte = type->GetHasNullByte() ? type->NullByteOffset() : -1;
   layout.ZeroIsNull = !type->GetHasNullByte() && (type->GetNullable() || ZeroIsNull(type->GetColumnType()));
   layout.ValueOffset = type->ValueOffset();
-  layout.Width = width;
-  layout.Unsigned = type->GetColumnType() == ctByte || type->GetColumnType() == ctBoolean;
   return layout;
 }
 
-bool TTdbRecordCodec::ReadDirectInteger(const TIntegerLayout& layout, const std::uint8_t* field,
-                                        std::int64_t& value) {
+namespace {
+
+// A little-endian integer of N bytes, sign-extended.
+template <typename T>
+std::int64_t LoadLittleEndian(const std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  } else {
+    return le::LoadSigned(p, sizeof(T));
+  }
+}
+
+}  // namespace
+
+inline bool TTdbRecordCodec::ReadDirectInteger(const TIntegerLayout& layout, const std::uint8_t* field,
+                                               std::int64_t& value) {
   if (layout.NullByte >= 0 && field[layout.NullByte] == 0) return false;
   const std::uint8_t* v = field + layout.ValueOffset;
-  // Fixed widths, so that each load compiles to a single move.
-  switch (layout.Width) {
-    case 1: value = layout.Unsigned ? v[0] : static_cast<std::int8_t>(v[0]); break;
-    case 2: value = layout.Unsigned ? static_cast<std::int64_t>(le::LoadUnsigned(v, 2)) : le::LoadSigned(v, 2); break;
-    case 4: value = layout.Unsigned ? static_cast<std::int64_t>(le::LoadUnsigned(v, 4)) : le::LoadSigned(v, 4); break;
-    default: value = le::LoadSigned(v, 8); break;
+  switch (layout.Load) {
+    case ilSigned8: value = static_cast<std::int8_t>(v[0]); break;
+    case ilUnsigned8: value = v[0]; break;
+    case ilSigned16: value = LoadLittleEndian<std::int16_t>(v); break;
+    case ilSigned32: value = LoadLittleEndian<std::int32_t>(v); break;
+    default: value = LoadLittleEndian<std::int64_t>(v); break;
   }
   return !(layout.ZeroIsNull && value == 0);
 }
@@ -130,9 +152,11 @@ void TTdbRecordCodec::Decode(const std::uint8_t* record, TRecordBuffer& buffer) 
     const TColumn& c = FColumns[i];
     const std::uint8_t* field = record + c.Position;
     TCellValue& cell = buffer.Values[i];
-    if (c.Integer.Direct) {
+    if (c.Integer.Load != ilNone) {
       std::int64_t value = 0;
-      if (!ReadDirectInteger(c.Integer, field, value)) cell = std::monostate{};
+      if (!ReadDirectInteger(c.Integer, field, value)) {
+        if (cell.index() != 0) cell = std::monostate{};
+      }
       // An integer cell of a reused buffer takes the next record's integer in place.
       else if (auto* integer = std::get_if<std::int64_t>(&cell)) *integer = value;
       else cell = value;

@@ -47,15 +47,13 @@ class TTdbRecordCodec {
   enum TCellKind { ckPassedThrough, ckMemo, ckInteger, ckFloat, ckDate, ckString, ckText };
   // A plain integer column read straight from its bytes (the layout of its type
   // object, taken once): null when the null byte is 0, or, without a null byte, when
-  // a zero value stands for null; the value little-endian, Width bytes, sign-extended
-  // unless Unsigned.
+  // a zero value stands for null; the value little-endian, of the load's width.
+  enum TIntegerLoad : std::uint8_t { ilNone, ilSigned8, ilUnsigned8, ilSigned16, ilSigned32, ilSigned64 };
   struct TIntegerLayout {
-    bool Direct = false;  // false: read through the type object
-    int NullByte = -1;    // offset of the null byte in the field; -1: none
+    TIntegerLoad Load = ilNone;  // ilNone: read through the type object
     bool ZeroIsNull = false;
+    int NullByte = -1;  // offset of the null byte in the field; -1: none
     int ValueOffset = 0;
-    int Width = 0;
-    bool Unsigned = false;
   };
   struct TColumn {
     const TTdbDataType* Type = nullptr;
