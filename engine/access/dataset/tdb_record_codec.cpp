@@ -1,6 +1,8 @@
 #include "engine/access/dataset/tdb_record_codec.h"
 
+#include <algorithm>
 #include <bit>
+#include <tuple>
 #include <cstring>
 
 #include "engine/access/errors/access_exceptions.h"
@@ -55,6 +57,14 @@ TTdbRecordCodec::TTdbRecordCodec(const std::vector<TdbColumnInfo>& columns, std:
     if (kind == ckMemo) FMemoColumns.push_back(FColumns.size());
     FColumns.push_back({type, kind, c.Position, kind == ckInteger ? IntegerLayoutOf(type) : TIntegerLayout{}});
   }
+  FDecodeOrder.resize(FColumns.size());
+  for (std::size_t i = 0; i < FDecodeOrder.size(); ++i) FDecodeOrder[i] = i;
+  auto group = [this](std::size_t i) {
+    const TIntegerLayout& l = FColumns[i].Integer;
+    return std::tuple(l.Load == ilNone, l.Load, l.NullByte >= 0, l.ZeroIsNull);
+  };
+  std::stable_sort(FDecodeOrder.begin(), FDecodeOrder.end(),
+                   [&](std::size_t a, std::size_t b) { return group(a) < group(b); });
 }
 
 TTdbRecordCodec::TIntegerLayout TTdbRecordCodec::IntegerLayoutOf(const TTdbDataType* type) {
@@ -148,7 +158,7 @@ void TTdbRecordCodec::EncodeCell(const TColumn& c, const TCellValue& cell, std::
 }
 
 void TTdbRecordCodec::Decode(const std::uint8_t* record, TRecordBuffer& buffer) const {
-  for (std::size_t i = 0; i < FColumns.size(); ++i) {
+  for (const std::size_t i : FDecodeOrder) {
     const TColumn& c = FColumns[i];
     const std::uint8_t* field = record + c.Position;
     TCellValue& cell = buffer.Values[i];

@@ -68,6 +68,9 @@ class TTdbRecordCodec {
   void EncodeCell(const TColumn& c, const TCellValue& cell, std::uint8_t* field) const;
 
   std::vector<TColumn> FColumns;
+  // Column indexes in the order Decode visits them: direct integers grouped by their
+  // load and null rule (runs of equal branches), then the others.
+  std::vector<std::size_t> FDecodeOrder;
   std::vector<std::size_t> FMemoColumns;
   std::int32_t FRecordSize = 0;
 };
