@@ -62,7 +62,11 @@ struct TColumn {
 };
 std::vector<TColumn> ReihenWoColumns() {
   std::vector<TColumn> c{{"Reihe", true, true}, {"Anzahl_Grundtipp", false, true}, {"Anzahl_2_Tipp", false, true}};
-  auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  auto two = [](int n) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02d", n);
+    return std::string(text);
+  };
   for (int i = 1; i <= 14; ++i) c.push_back({"Tipp_Spiel_" + two(i), false, true});
   c.push_back({"Zusatzspiel", false, false});
   for (int i = 7; i <= 14; ++i) c.push_back({"Richtige_" + two(i), true, true});

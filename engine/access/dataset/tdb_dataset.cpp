@@ -161,9 +161,8 @@ void TTdbDataSet::InternalLast() {
   FOutOfTable = ootEOT;
 }
 
-void TTdbDataSet::ReadCursorRecord(TRecordBuffer& buffer) {
-  std::int32_t recNo = 0;
-  Check(TdbCursorGetRecord(FCursor, FRecord.data(), FRecord.size(), recNo), dataset_context::kFetchingRecord);
+// The record read into FRecord (number recNo) into the buffer.
+void TTdbDataSet::TakeCursorRecord(TRecordBuffer& buffer, std::int32_t recNo) {
   FCodec.Decode(FRecord.data(), buffer);
   buffer.Bookmark = recNo;
   CursorAt(recNo);
@@ -203,7 +202,8 @@ void TTdbDataSet::WriteMemos(const TRecordBuffer& buffer) {
 TGetResult TTdbDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
   const std::int32_t step = mode == gmNext ? 1 : mode == gmPrior ? -1 : 0;
   CursorAt(0);
-  const TdbResult rc = TdbCursorMoveBy(FCursor, step);
+  std::int32_t recNo = 0;
+  const TdbResult rc = TdbCursorMoveAndGetRecord(FCursor, step, FRecord.data(), FRecord.size(), recNo);
   if (rc == kRecordMissing) {
     if (mode == gmCurrent) return grError;
     FOutOfTable = mode == gmNext ? ootEOT : ootBOT;
@@ -211,7 +211,7 @@ TGetResult TTdbDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
   }
   Check(rc, dataset_context::kFetchingRecord);
   FOutOfTable = ootNone;
-  ReadCursorRecord(buffer);
+  TakeCursorRecord(buffer, recNo);
   return grOK;
 }
 

@@ -109,7 +109,7 @@ class TTdbDataSet : public TDataSet {
   // RefreshDataSets: re-synchronises when the cursor noticed changes by others.
   void RefreshIfChanged();
   static void RecordMoved(int cursorHdl, std::int32_t deleted, std::int32_t moved, void* data);
-  void ReadCursorRecord(TRecordBuffer& buffer);
+  void TakeCursorRecord(TRecordBuffer& buffer, std::int32_t recNo);
   void ReadMemos(TRecordBuffer& buffer);
   void WriteMemos(const TRecordBuffer& buffer);
 

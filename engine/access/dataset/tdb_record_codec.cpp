@@ -1,11 +1,18 @@
 #include "engine/access/dataset/tdb_record_codec.h"
 
+#include <algorithm>
+#include <bit>
+#include <tuple>
+#include <cstring>
+
 #include "engine/access/errors/access_exceptions.h"
 #include "engine/access/errors/dataset_messages.h"
 #include "engine/access/session/api.h"
 #include "engine/storage/types/column_def.h"
 #include "engine/storage/types/data_type.h"
 #include "engine/storage/types/date_time.h"
+#include "engine/storage/types/integer_type.h"
+#include "engine/storage/types/little_endian.h"
 
 namespace tdb {
 namespace {
@@ -48,8 +55,63 @@ TTdbRecordCodec::TTdbRecordCodec(const std::vector<TdbColumnInfo>& columns, std:
     else if (type->GetSuperType() == TTdbSuperType::Date) kind = ckDate;
     else if (type->GetSuperType() == TTdbSuperType::String) kind = ckString;
     if (kind == ckMemo) FMemoColumns.push_back(FColumns.size());
-    FColumns.push_back({type, kind, c.Position});
+    FColumns.push_back({type, kind, c.Position, kind == ckInteger ? IntegerLayoutOf(type) : TIntegerLayout{}});
   }
+  FDecodeOrder.resize(FColumns.size());
+  for (std::size_t i = 0; i < FDecodeOrder.size(); ++i) FDecodeOrder[i] = i;
+  auto group = [this](std::size_t i) {
+    const TIntegerLayout& l = FColumns[i].Integer;
+    return std::tuple(l.Load == ilNone, l.Load, l.NullByte >= 0, l.ZeroIsNull);
+  };
+  std::stable_sort(FDecodeOrder.begin(), FDecodeOrder.end(),
+                   [&](std::size_t a, std::size_t b) { return group(a) < group(b); });
+}
+
+TTdbRecordCodec::TIntegerLayout TTdbRecordCodec::IntegerLayoutOf(const TTdbDataType* type) {
+  TIntegerLayout layout;
+  if (dynamic_cast<const TTdbIntegerType*>(type) == nullptr) return layout;
+  const bool isUnsigned = type->GetColumnType() == ctByte || type->GetColumnType() == ctBoolean;
+  switch (type->GetDataSize()) {
+    case 1: layout.Load = isUnsigned ? ilUnsigned8 : ilSigned8; break;
+    case 2: layout.Load = isUnsigned ? ilNone : ilSigned16; break;
+    case 4: layout.Load = isUnsigned ? ilNone : ilSigned32; break;
+    case 8: layout.Load = isUnsigned ? ilNone : ilSigned64; break;
+    default: break;
+  }
+  layout.NullByte = type->GetHasNullByte() ? type->NullByteOffset() : -1;
+  layout.ZeroIsNull = !type->GetHasNullByte() && (type->GetNullable() || ZeroIsNull(type->GetColumnType()));
+  layout.ValueOffset = type->ValueOffset();
+  return layout;
+}
+
+namespace {
+
+// A little-endian integer of N bytes, sign-extended.
+template <typename T>
+std::int64_t LoadLittleEndian(const std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  } else {
+    return le::LoadSigned(p, sizeof(T));
+  }
+}
+
+}  // namespace
+
+inline bool TTdbRecordCodec::ReadDirectInteger(const TIntegerLayout& layout, const std::uint8_t* field,
+                                               std::int64_t& value) {
+  if (layout.NullByte >= 0 && field[layout.NullByte] == 0) return false;
+  const std::uint8_t* v = field + layout.ValueOffset;
+  switch (layout.Load) {
+    case ilSigned8: value = static_cast<std::int8_t>(v[0]); break;
+    case ilUnsigned8: value = v[0]; break;
+    case ilSigned16: value = LoadLittleEndian<std::int16_t>(v); break;
+    case ilSigned32: value = LoadLittleEndian<std::int32_t>(v); break;
+    default: value = LoadLittleEndian<std::int64_t>(v); break;
+  }
+  return !(layout.ZeroIsNull && value == 0);
 }
 
 bool TTdbRecordCodec::MemoPresent(const std::uint8_t* record, std::size_t index) const {
@@ -96,13 +158,23 @@ void TTdbRecordCodec::EncodeCell(const TColumn& c, const TCellValue& cell, std::
 }
 
 void TTdbRecordCodec::Decode(const std::uint8_t* record, TRecordBuffer& buffer) const {
-  for (std::size_t i = 0; i < FColumns.size(); ++i) {
+  for (const std::size_t i : FDecodeOrder) {
     const TColumn& c = FColumns[i];
     const std::uint8_t* field = record + c.Position;
-    // An integer cell of a reused buffer takes the next record's integer in place.
-    auto* integer = std::get_if<std::int64_t>(&buffer.Values[i]);
+    TCellValue& cell = buffer.Values[i];
+    if (c.Integer.Load != ilNone) {
+      std::int64_t value = 0;
+      if (!ReadDirectInteger(c.Integer, field, value)) {
+        if (cell.index() != 0) cell = std::monostate{};
+      }
+      // An integer cell of a reused buffer takes the next record's integer in place.
+      else if (auto* integer = std::get_if<std::int64_t>(&cell)) *integer = value;
+      else cell = value;
+      continue;
+    }
+    auto* integer = std::get_if<std::int64_t>(&cell);
     if (integer != nullptr && c.Kind == ckInteger && !c.Type->IsNull(field)) *integer = c.Type->GetInteger(field);
-    else buffer.Values[i] = DecodeCell(c, field);
+    else cell = DecodeCell(c, field);
   }
 }
 

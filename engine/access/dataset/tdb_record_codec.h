@@ -45,15 +45,32 @@ class TTdbRecordCodec {
  private:
   // How a column's cell is read and written, fixed when the codec is made.
   enum TCellKind { ckPassedThrough, ckMemo, ckInteger, ckFloat, ckDate, ckString, ckText };
+  // A plain integer column read straight from its bytes (the layout of its type
+  // object, taken once): null when the null byte is 0, or, without a null byte, when
+  // a zero value stands for null; the value little-endian, of the load's width.
+  enum TIntegerLoad : std::uint8_t { ilNone, ilSigned8, ilUnsigned8, ilSigned16, ilSigned32, ilSigned64 };
+  struct TIntegerLayout {
+    TIntegerLoad Load = ilNone;  // ilNone: read through the type object
+    bool ZeroIsNull = false;
+    int NullByte = -1;  // offset of the null byte in the field; -1: none
+    int ValueOffset = 0;
+  };
   struct TColumn {
     const TTdbDataType* Type = nullptr;
     TCellKind Kind = ckText;
     int Position = 0;
+    TIntegerLayout Integer;
   };
+  static TIntegerLayout IntegerLayoutOf(const TTdbDataType* type);
+  // Reads a direct integer column; false when the field is null.
+  static bool ReadDirectInteger(const TIntegerLayout& layout, const std::uint8_t* field, std::int64_t& value);
   TCellValue DecodeCell(const TColumn& c, const std::uint8_t* field) const;
   void EncodeCell(const TColumn& c, const TCellValue& cell, std::uint8_t* field) const;
 
   std::vector<TColumn> FColumns;
+  // Column indexes in the order Decode visits them: direct integers grouped by their
+  // load and null rule (runs of equal branches), then the others.
+  std::vector<std::size_t> FDecodeOrder;
   std::vector<std::size_t> FMemoColumns;
   std::int32_t FRecordSize = 0;
 };

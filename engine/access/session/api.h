@@ -138,6 +138,10 @@ TdbResult TdbCursorLast(int cursorHdl);
 TdbResult TdbCursorMoveBy(int cursorHdl, std::int32_t steps);
 // The current record and its number; −11 when there is none.
 TdbResult TdbCursorGetRecord(int cursorHdl, std::uint8_t* buffer, std::size_t size, std::int32_t& recNo);
+// MoveBy and GetRecord in one call: moves by steps, then reads the record it stands
+// on; −11 past either end (nothing is read), −103 for a small buffer (before moving).
+TdbResult TdbCursorMoveAndGetRecord(int cursorHdl, std::int32_t steps, std::uint8_t* buffer, std::size_t size,
+                                    std::int32_t& recNo);
 // Puts the cursor on a record of the visible set (−11 when it is not in it).
 TdbResult TdbCursorSetRecordNo(int cursorHdl, std::int32_t recNo);
 // recNo 0 and seqNo −1 when not on a record; seqNo −1 when unknown.

@@ -62,26 +62,54 @@ TdbResult OnCursor(int cursorHdl, TdbResult failure, Body&& body) {
   return RunOnSession(slot->Session, failure, [&](TTdbLocalSession&) -> TdbResult { return body(*slot->Cursor); });
 }
 
-// A move that fails only for the end of the set gives −11; others −201.
-template <typename Move>
-TdbResult Navigate(int cursorHdl, Move&& move) {
+TdbResult RequireSize(TTdbCursor& c, std::size_t size) {
+  return size < static_cast<std::size_t>(c.Relation().GetRecordSize()) ? kBufferTooSmall : 0;
+}
+
+// `before` (a non-zero result ends the call with it), a move, then `after` on the
+// cursor it left (its result is the call's). A move that fails only for the end of the
+// set gives −11; other move failures −201, failures of `after` −100.
+template <typename Before, typename Move, typename After>
+TdbResult NavigateThen(int cursorHdl, Before&& before, Move&& move, After&& after) {
   TCursorSlot* slot = Find(cursorHdl);
   if (slot == nullptr) return kApiInvalidTableHandle;
   bool pastEnd = false;
+  bool moved = false;
   const TdbResult rc = RunOnSession(slot->Session, kReadError, [&](TTdbLocalSession&) -> TdbResult {
+    if (const TdbResult refused = before(*slot->Cursor); refused != 0) return refused;
     try {
       move(slot->Cursor->Accessor());
     } catch (const ETdbEngine& e) {
       pastEnd = e.ErrorCode() == 19;
       throw;
     }
-    return 0;
+    moved = true;
+    return after(*slot->Cursor);
   });
-  return pastEnd ? kRecordMissing : rc;
+  if (pastEnd) return kRecordMissing;
+  return moved && rc == kReadError ? kApiEngineError : rc;
 }
 
-TdbResult RequireSize(TTdbCursor& c, std::size_t size) {
-  return size < static_cast<std::size_t>(c.Relation().GetRecordSize()) ? kBufferTooSmall : 0;
+template <typename Move>
+TdbResult Navigate(int cursorHdl, Move&& move) {
+  const auto none = [](TTdbCursor&) -> TdbResult { return 0; };
+  return NavigateThen(cursorHdl, none, std::forward<Move>(move), none);
+}
+
+// Moves by steps; 0 checks that the current record is still in the visible set.
+void MoveCursorBy(TTdbAccessor& a, std::int32_t steps) {
+  if (steps == 0 && !a.IsValidRecord()) throw ETdbEngine(19);
+  a.MoveBy(steps);
+}
+
+// The cursor's current record into buffer (−11 when there is none).
+TdbResult CopyCurrentRecord(TTdbCursor& c, std::uint8_t* buffer, std::size_t size, std::int32_t& recNo) {
+  if (TdbResult rc = RequireSize(c, size); rc != 0) return rc;
+  if (!c.Accessor().OnRecord()) return kRecordMissing;
+  const std::uint8_t* record = c.Accessor().Record();
+  std::copy(record, record + c.Relation().GetRecordSize(), buffer);
+  recNo = c.Accessor().RecordNo();
+  return 0;
 }
 
 }  // namespace
@@ -157,21 +185,20 @@ TdbResult TdbCursorLast(int cursorHdl) {
 }
 
 TdbResult TdbCursorMoveBy(int cursorHdl, std::int32_t steps) {
-  return Navigate(cursorHdl, [steps](TTdbAccessor& a) {
-    if (steps == 0 && !a.IsValidRecord()) throw ETdbEngine(19);
-    a.MoveBy(steps);
-  });
+  return Navigate(cursorHdl, [steps](TTdbAccessor& a) { MoveCursorBy(a, steps); });
 }
 
 TdbResult TdbCursorGetRecord(int cursorHdl, std::uint8_t* buffer, std::size_t size, std::int32_t& recNo) {
-  return OnCursor(cursorHdl, kApiEngineError, [&](TTdbCursor& c) -> TdbResult {
-    if (TdbResult rc = RequireSize(c, size); rc != 0) return rc;
-    if (!c.Accessor().OnRecord()) return kRecordMissing;
-    const std::uint8_t* record = c.Accessor().Record();
-    std::copy(record, record + c.Relation().GetRecordSize(), buffer);
-    recNo = c.Accessor().RecordNo();
-    return 0;
-  });
+  return OnCursor(cursorHdl, kApiEngineError,
+                  [&](TTdbCursor& c) -> TdbResult { return CopyCurrentRecord(c, buffer, size, recNo); });
+}
+
+TdbResult TdbCursorMoveAndGetRecord(int cursorHdl, std::int32_t steps, std::uint8_t* buffer, std::size_t size,
+                                    std::int32_t& recNo) {
+  return NavigateThen(
+      cursorHdl, [size](TTdbCursor& c) { return RequireSize(c, size); },
+      [steps](TTdbAccessor& a) { MoveCursorBy(a, steps); },
+      [&](TTdbCursor& c) -> TdbResult { return CopyCurrentRecord(c, buffer, size, recNo); });
 }
 
 TdbResult TdbCursorSetRecordNo(int cursorHdl, std::int32_t recNo) {
