@@ -26,8 +26,11 @@ struct TDatabaseList {
   TTdbPasswordEvent PasswordHandler;
 };
 
+// Never freed: at exit, databases still listed would otherwise close their sessions
+// after the session list (made later, so destroyed earlier) is gone. The session list
+// closes the sessions that are still open when the process ends.
 TDatabaseList& List() {
-  static TDatabaseList list;
+  static TDatabaseList& list = *new TDatabaseList;
   return list;
 }
 
