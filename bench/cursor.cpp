@@ -3,6 +3,7 @@
 // gets the same tables and indexes: an ordered SELECT stepped with sqlite3_step, and a
 // parameterised SELECT per master. Both run in this program; the ratios are printed at
 // the end (engine time / SQLite time; below 1 means the engine is faster).
+#include "bench/peer_timing.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -32,25 +33,9 @@ const int kRows = [] {
 }();
 const int kMasters = kRows / 1000;
 
-std::string BenchDir(const char* what) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("bench_cursor_" + std::string(what) + "_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
-std::map<std::string, double>& Seconds() {
-  static std::map<std::string, double> s;
-  return s;
-}
-
-template <typename F>
-void Phase(const std::string& name, F&& body) {
-  const auto start = std::chrono::steady_clock::now();
-  body();
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!Seconds().count(name) || s < Seconds()[name]) Seconds()[name] = s;
-}
+std::string BenchDir(const char* what) { return toto::bench::BenchDir("cursor", what); }
+using toto::bench::Phase;
+using toto::bench::Seconds;
 
 // Detail i: M = i % masters + 1, A = a permutation of i, B = i * 7, C = "Text<i>".
 std::int32_t Permuted(std::int32_t i) { return static_cast<std::int32_t>((static_cast<std::int64_t>(i) * 7919) % kRows); }
@@ -206,13 +191,8 @@ BENCHMARK(BM_Sqlite)->Unit(benchmark::kSecond)->Iterations(3);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  auto ratio = [](const char* what, const std::string& a, const std::string& b) {
-    auto& s = Seconds();
-    if (s.count(a) && s.count(b))
-      std::printf("%s: engine %.3f s, SQLite %.3f s, ratio engine/SQLite %.2f\n", what, s[a], s[b], s[a] / s[b]);
-  };
-  ratio("walk in index order, three columns", "engine walk", "sqlite walk");
-  ratio("detail sets of the masters", "engine details", "sqlite details");
+  toto::bench::PrintRatio("walk in index order, three columns", "engine walk", "sqlite walk");
+  toto::bench::PrintRatio("detail sets of the masters", "engine details", "sqlite details");
   benchmark::Shutdown();
   return 0;
 }

@@ -4,6 +4,7 @@
 // AppendRecord of 100,000 records through TTdbTable, against SQLite inserts with bound
 // parameters in one transaction. Both run in this program; the ratios are printed at
 // the end (engine time / SQLite time; below 1 means the engine is faster).
+#include "bench/peer_timing.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -33,25 +34,9 @@ const int kRows = [] {
 }();
 constexpr int kAppends = 100000;
 
-std::string BenchDir(const char* what) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("bench_dataset_" + std::string(what) + "_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
-std::map<std::string, double>& Seconds() {
-  static std::map<std::string, double> s;
-  return s;
-}
-
-template <typename F>
-void Phase(const std::string& name, F&& body) {
-  const auto start = std::chrono::steady_clock::now();
-  body();
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!Seconds().count(name) || s < Seconds()[name]) Seconds()[name] = s;
-}
+std::string BenchDir(const char* what) { return toto::bench::BenchDir("dataset", what); }
+using toto::bench::Phase;
+using toto::bench::Seconds;
 
 // Reihen_Wo as the Toto database defines it: Reihe (primary key), the two counts, 14
 // tips, the extra game, hits 7 to 14, maximum hits and coverage; index Index_Anzahl.
@@ -249,13 +234,8 @@ BENCHMARK(BM_SqliteInsert)->Unit(benchmark::kSecond)->Iterations(3);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  auto ratio = [](const char* what, const std::string& a, const std::string& b) {
-    auto& s = Seconds();
-    if (s.count(a) && s.count(b))
-      std::printf("%s: engine %.3f s, SQLite %.3f s, ratio engine/SQLite %.2f\n", what, s[a], s[b], s[a] / s[b]);
-  };
-  ratio("First ... Next until Eof, three fields", "engine scan", "sqlite scan");
-  ratio("AppendRecord of 100,000 records", "engine append", "sqlite insert");
+  toto::bench::PrintRatio("First ... Next until Eof, three fields", "engine scan", "sqlite scan");
+  toto::bench::PrintRatio("AppendRecord of 100,000 records", "engine append", "sqlite insert");
   benchmark::Shutdown();
   return 0;
 }

@@ -7,6 +7,7 @@
 //          AND Jahr = :J AND Woche = :W AND ID_Ziehung = :Z AND ID_Tendenz = :T" over
 //          10,000 rows, run 10,000 times with other parameter values.
 // Ratios are printed at the end (engine time / SQLite time; below 1: the engine is faster).
+#include "bench/peer_timing.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -50,25 +51,9 @@ int DayOf(int i) { return static_cast<int>((static_cast<long long>(i) * 7919) % 
 // System row r: Verband r % 2 + 1, Jahr 2020, Woche r / 20 % 50 + 1, Ziehung 1, Tendenz r % 10 / 2 + 1.
 int Woche(int r) { return r / 20 % 50 + 1; }
 
-std::string BenchDir(const char* what) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("bench_query_" + std::string(what) + "_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
-std::map<std::string, double>& Seconds() {
-  static std::map<std::string, double> s;
-  return s;
-}
-
-template <typename F>
-void Phase(const std::string& name, F&& body) {
-  const auto start = std::chrono::steady_clock::now();
-  body();
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!Seconds().count(name) || s < Seconds()[name]) Seconds()[name] = s;
-}
+std::string BenchDir(const char* what) { return toto::bench::BenchDir("query", what); }
+using toto::bench::Phase;
+using toto::bench::Seconds;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -298,13 +283,8 @@ BENCHMARK(BM_Sqlite)->Unit(benchmark::kSecond)->Iterations(3);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  auto ratio = [](const char* what, const std::string& a, const std::string& b) {
-    auto& s = Seconds();
-    if (s.count(a) && s.count(b))
-      std::printf("%s: engine %.3f s, SQLite %.3f s, ratio engine/SQLite %.2f\n", what, s[a], s[b], s[a] / s[b]);
-  };
-  ratio("league join (100,000 x 100,000, date range, ORDER BY)", "engine join", "sqlite join");
-  ratio("point query on System, 10,000 executions", "engine point", "sqlite point");
+  toto::bench::PrintRatio("league join (100,000 x 100,000, date range, ORDER BY)", "engine join", "sqlite join");
+  toto::bench::PrintRatio("point query on System, 10,000 executions", "engine point", "sqlite point");
   benchmark::Shutdown();
   return 0;
 }

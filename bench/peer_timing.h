@@ -1,0 +1,45 @@
+#pragma once
+// What the engine-against-peer benchmarks share: a scratch folder per benchmark, the
+// best time of each named phase over the iterations, and the ratio line printed after
+// the run ("what: engine 0.036 s, SQLite 0.033 s, ratio engine/SQLite 1.08").
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace toto::bench {
+
+// <temp>/bench_<program>_<what>_<pid>, made when missing.
+inline std::string BenchDir(const std::string& program, const std::string& what) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("bench_" + program + "_" + what + "_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+// Best wall-clock seconds per phase name.
+inline std::map<std::string, double>& Seconds() {
+  static std::map<std::string, double> s;
+  return s;
+}
+
+template <typename F>
+void Phase(const std::string& name, F&& body) {
+  const auto start = std::chrono::steady_clock::now();
+  body();
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!Seconds().count(name) || s < Seconds()[name]) Seconds()[name] = s;
+}
+
+// Prints the engine phase against the peer's when both ran.
+inline void PrintRatio(const char* what, const std::string& engine, const std::string& peer) {
+  auto& s = Seconds();
+  if (s.count(engine) && s.count(peer))
+    std::printf("%s: engine %.3f s, SQLite %.3f s, ratio engine/SQLite %.2f\n", what, s[engine], s[peer],
+                s[engine] / s[peer]);
+}
+
+}  // namespace toto::bench
