@@ -64,5 +64,24 @@ TEST(NotNullColumns, StringConditionsReadThroughIndexes) {
              {u"SELECT ID FROM Spieler WHERE Name LIKE 'Lo%'", {"4"}}});
 }
 
+TEST(NotNullColumns, EmptySideOfOuterJoinReadsNull) {
+  ClubFixture fx;
+  Check(fx, {
+      {u"SELECT v.Name FROM Verein v LEFT JOIN Spieler s ON s.VID = v.ID WHERE s.ID IS NULL", {"Bochum"}},
+      {u"SELECT v.Name FROM Verein v LEFT JOIN Spieler s ON s.VID = v.ID WHERE s.Name IS NULL", {"Bochum"}},
+      {u"SELECT s.Name, v.ID FROM Verein v RIGHT JOIN Spieler s ON s.VID = v.ID WHERE v.Name IS NULL",
+       {"Zorn|NULL"}},
+      {u"SELECT v.Name, s.Name FROM Verein v FULL JOIN Spieler s ON s.VID = v.ID WHERE v.ID IS NULL OR s.ID IS NULL",
+       {"Bochum|NULL", "NULL|Zorn"}},
+      {u"SELECT v.Name, s.ID + 1, s.Name || '!' FROM Verein v LEFT JOIN Spieler s ON s.VID = v.ID WHERE v.ID = 2",
+       {"Bochum|NULL|NULL"}},
+      // A real empty value of the joined side is no NULL.
+      {u"SELECT s.Name FROM Verein v LEFT JOIN Spieler s ON s.VID = v.ID WHERE s.Tore = 0", {"Abel"}},
+      {u"SELECT v.Name, MIN(s.Name), MAX(s.ID), COUNT(s.ID) FROM Verein v LEFT JOIN Spieler s ON s.VID = v.ID "
+       u"GROUP BY v.Name",
+       {"Bayern|Abel|2|2", "Bochum|NULL|NULL|0"}},
+  });
+}
+
 }  // namespace
 }  // namespace tdb::test
