@@ -14,7 +14,7 @@ namespace tdb {
 TTdbCursor::TTdbCursor(TTdbCatalog& catalog, int rltnIdx, std::u16string tag)
     : FCatalog(catalog), FRltnIdx(rltnIdx) {
   TTdbRelation* relation = catalog.GetAnyRelation(rltnIdx);
-  if (relation == nullptr) throw ETdbEngine(88);
+  if (relation == nullptr) throw ETdbEngine(88, {Arg(std::to_string(rltnIdx))});
   FAccessor = std::make_unique<TTdbAccessor>(*relation, std::move(tag));
   FAccessor->OnRecordDeleted = [this](std::int32_t deleted, std::int32_t moved) {
     auto gone = std::find(FMarks.begin(), FMarks.end(), deleted);
