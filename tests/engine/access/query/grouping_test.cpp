@@ -16,16 +16,6 @@ struct GroupFixture : QueryFixture {
   }
 };
 
-std::vector<std::string> Flat(const Rows& rows) {
-  std::vector<std::string> out;
-  for (const auto& r : rows) {
-    std::string line;
-    for (const auto& v : r) line += (line.empty() ? "" : "|") + v;
-    out.push_back(line);
-  }
-  return out;
-}
-
 TEST(Grouping, AggregatesGroupsHavingDistinct) {
   GroupFixture fx;
   struct Case {

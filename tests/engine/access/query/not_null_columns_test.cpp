@@ -20,16 +20,6 @@ struct ClubFixture : QueryFixture {
   }
 };
 
-std::vector<std::string> Lines(const Rows& rows) {
-  std::vector<std::string> out;
-  for (const auto& r : rows) {
-    std::string line;
-    for (const auto& v : r) line += (line.empty() ? "" : "|") + v;
-    out.push_back(line);
-  }
-  return out;
-}
-
 struct Case {
   const char16_t* Sql;
   std::vector<std::string> Rows;  // in order when the query sorts, else sorted here
@@ -38,7 +28,7 @@ struct Case {
 void Check(QueryFixture& fx, const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.Sql));
-    std::vector<std::string> got = Lines(fx.Select(c.Sql));
+    std::vector<std::string> got = Flat(fx.Select(c.Sql));
     std::vector<std::string> want = c.Rows;
     if (std::u16string(c.Sql).find(u"ORDER BY") == std::u16string::npos) {
       std::sort(got.begin(), got.end());
