@@ -4,6 +4,7 @@
 #include "engine/access/relation/relation_settings.h"
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/index/item_order.h"
+#include "engine/storage/types/win1252.h"
 
 namespace tdb {
 
@@ -23,7 +24,7 @@ void TTdbAccessor::Append() {
 }
 
 void TTdbAccessor::Edit() {
-  if ((FRelation.GetRights() & tarEdit) == 0) throw ETdbEngine(160);
+  if ((FRelation.GetRights() & tarEdit) == 0) throw ETdbEngine(160, {Arg(WideToUtf8(FRelation.GetName()))});
   if (FEditState != esBrowse) Cancel();
   if (FPos.State != kOn) throw ETdbEngine(19);
   const std::int32_t recNo = FPos.RecNo;

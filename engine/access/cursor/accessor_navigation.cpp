@@ -95,12 +95,6 @@ bool TTdbAccessor::InRange(const TTdbItemBytes& item) const {
   return true;
 }
 
-namespace {
-void CheckIndexResult(int rc) {
-  if (rc < 0) throw ETdbEngine(static_cast<std::int16_t>(-rc));
-}
-}  // namespace
-
 // One step along the index from the current item (or from the range bound at an end).
 bool TTdbAccessor::RawIndexStep(bool forward) {
   TTdbIndexFile& file = *CurrentIndex().File();
@@ -126,7 +120,7 @@ bool TTdbAccessor::RawIndexStep(bool forward) {
       rc = file.Vorheriger_Index(item);
     }
   }
-  CheckIndexResult(rc);
+  if (rc < 0) CurrentIndex().RaiseFailure(rc);
   if (rc == 1 || !InRange(item)) return false;
   SetOn(ItemRecordNo(item.data()));
   return true;

@@ -14,7 +14,7 @@ namespace tdb {
 TTdbCursor::TTdbCursor(TTdbCatalog& catalog, int rltnIdx, std::u16string tag)
     : FCatalog(catalog), FRltnIdx(rltnIdx) {
   TTdbRelation* relation = catalog.GetAnyRelation(rltnIdx);
-  if (relation == nullptr) throw ETdbEngine(88);
+  if (relation == nullptr) throw ETdbEngine(88, {Arg(std::to_string(rltnIdx))});
   FAccessor = std::make_unique<TTdbAccessor>(*relation, std::move(tag));
   FAccessor->OnRecordDeleted = [this](std::int32_t deleted, std::int32_t moved) {
     auto gone = std::find(FMarks.begin(), FMarks.end(), deleted);
@@ -191,7 +191,7 @@ bool TTdbCursor::Locate(const std::vector<std::u16string>& columns, const std::u
   int rc = index.File()->Suche_Index(item);
   for (; rc == 0 && index.CompareKeys(item.data(), upper.data(), SIZE_MAX) <= 0; rc = index.File()->Naechster_Index(item))
     candidates.push_back(ItemRecordNo(item.data()));
-  if (rc < 0) throw ETdbEngine(static_cast<std::int16_t>(-rc));
+  if (rc < 0) index.RaiseFailure(rc);
   if (a.AccessType() == tatRecordNo) {
     std::sort(candidates.begin(), candidates.end());
     if (a.Reverse()) std::reverse(candidates.begin(), candidates.end());

@@ -201,7 +201,7 @@ TTdbBookmarkList TTdbCursor::EvaluateLink() {
     list.push_back(ItemRecordNo(item.data()));
     rc = index.File()->Naechster_Index(item);
   }
-  if (rc < 0) throw ETdbEngine(static_cast<std::int16_t>(-rc));
+  if (rc < 0) index.RaiseFailure(rc);
   return list;
 }
 
@@ -233,7 +233,7 @@ TTdbBookmarkList RecordsWithValue(TTdbCatalog& catalog, int rltnIdx, const TTdbC
   int rc = index.File()->Suche_Index(item);
   for (; rc == 0 && index.CompareKeys(item.data(), upper.data(), SIZE_MAX) <= 0; rc = index.File()->Naechster_Index(item))
     list.push_back(ItemRecordNo(item.data()));
-  if (rc < 0) throw ETdbEngine(static_cast<std::int16_t>(-rc));
+  if (rc < 0) index.RaiseFailure(rc);
   return list;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/access/query/grouping.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -71,6 +72,20 @@ class TGroupParameters final : public TTdbParameterSource {
   TTdbParameterSource* FOuter;
 };
 
+// The single column under MAX, MIN, FIRST or LAST when that is the whole expression.
+const TTdbSimpleFactor* ColumnUnderPicking(const TTdbExpression& e) {
+  if (e.FNext || !e.FTerm || e.FTerm->FNext) return nullptr;
+  const auto* f = dynamic_cast<const TTdbSimpleFactor*>(e.FTerm->FFactor.get());
+  if (f == nullptr || f->FKind != TTdbSimpleFactorKind::sfkFunction || f->FSign != TTdbSign::sgNone) return nullptr;
+  const auto* fn = dynamic_cast<const TSqlStdFunction*>(f->FFunction.get());
+  if (fn == nullptr || fn->FArguments.size() != 1) return nullptr;
+  using F = TSqlStdFunctionId;
+  if (fn->FFunction != F::sfMax && fn->FFunction != F::sfMin && fn->FFunction != F::sfFirst &&
+      fn->FFunction != F::sfLast)
+    return nullptr;
+  return PlainColumn(fn->FArguments[0].get());
+}
+
 }  // namespace
 
 struct TTdbGrouping::TImpl {
@@ -92,6 +107,7 @@ struct TTdbGrouping::TImpl {
   TTdbResultSet* Result = nullptr;
 
   struct TGroup {
+    std::vector<TTdbDataValue> Keys;  // the GROUP BY values
     std::vector<std::int32_t> FirstRow;
     std::vector<TAggregateState> States;
   };
@@ -303,8 +319,20 @@ void TTdbGrouping::AddOutputColumn(TTdbSqlSelectElement& element, std::vector<st
   o.Expression = CompileExpression(g.Rewrite(e), g.Scope());
   const TTdbDataType* type = ExpressionType(&o.Expression->ResultType());
   if (IsNullType(*type)) throw ETdbEngine(144, {Arg(WideToUtf8(text))});
-  const std::u16string name =
-      UniqueColumnName(element.FLabel.empty() ? text.substr(0, kMaxColumnName) : element.FLabel, names);
+  // A column, or MAX, MIN, FIRST or LAST of one, takes the base column's name; the
+  // picked value also its type (nullable: a group may have no value).
+  std::u16string baseName = text.substr(0, kMaxColumnName);
+  const TTdbSimpleFactor* picked = hasAggregate ? ColumnUnderPicking(e) : nullptr;
+  const TTdbSimpleFactor* column = hasAggregate ? picked : PlainColumn(&e);
+  const int slot = column != nullptr ? g.Context.FindColumn(column->FTableName, column->FColumnName) : -1;
+  const bool own = slot >= 0 && slot < TTdbQueryContext::kOuterSlot;
+  if (own) {
+    const TTdbQueryTable& t = g.Context.Table(static_cast<std::size_t>(TTdbQueryContext::TableOfSlot(slot)));
+    const TTdbColumnDef& base = *t.Relation->GetDefs().ColumnDefs[static_cast<std::size_t>(TTdbQueryContext::ColumnOfSlot(slot))];
+    baseName = base.Name;
+    if (picked != nullptr && base.GetColumnType() != ctRecordId) type = g.Context.ColumnType(slot)->GetNullableType(true);
+  }
+  const std::u16string name = UniqueColumnName(element.FLabel.empty() ? baseName : element.FLabel, names);
   names.push_back(name);
   columns.push_back(NewColumnDef(name, type));
   TTdbColumnOrigin origin;
@@ -322,9 +350,11 @@ void TTdbGrouping::Prepare(TTdbResultSet& result) {
 void TTdbGrouping::AddRow() {
   TImpl& g = *FImpl;
   std::string key;
+  std::vector<TTdbDataValue> keyValues;
   if (g.Grouped) {
     for (auto& k : g.Keys) {
       const TTdbDataValue& v = k->Evaluate();
+      keyValues.push_back(v);
       const auto size = static_cast<std::size_t>(v.Type().GetSize());
       if (v.IsNull()) {
         key.push_back('\0');
@@ -341,6 +371,7 @@ void TTdbGrouping::AddRow() {
   auto [it, added] = g.Index.emplace(std::move(key), g.Groups.size());
   if (added) {
     TImpl::TGroup group;
+    group.Keys = std::move(keyValues);
     group.FirstRow = g.CurrentRow();
     group.States.resize(g.Aggregates.size());
     g.Groups.push_back(std::move(group));
@@ -358,6 +389,20 @@ void TTdbGrouping::Finish(TTdbResultSet& result) {
     group.States.resize(g.Aggregates.size());
     g.Groups.push_back(std::move(group));
   }
+  // The grouping columns are the order of the groups, NULL first; groups with keys
+  // that compare equal (strings by collation) keep the order they were met in.
+  std::stable_sort(g.Groups.begin(), g.Groups.end(), [](const TImpl::TGroup& a, const TImpl::TGroup& b) {
+    for (std::size_t i = 0; i < a.Keys.size(); ++i) {
+      const bool an = a.Keys[i].IsNull(), bn = b.Keys[i].IsNull();
+      if (an || bn) {
+        if (an != bn) return an;
+        continue;
+      }
+      const int c = a.Keys[i].CompareTo(b.Keys[i]);
+      if (c != 2) return c == 1;
+    }
+    return false;
+  });
   for (const TImpl::TGroup& group : g.Groups) {
     g.PositionOn(group.FirstRow);
     g.SetAggregateValues(group);

@@ -7,7 +7,7 @@ namespace tdb {
 
 TTdbQueryContext::~TTdbQueryContext() { Close(); }
 
-int TTdbQueryContext::AddTable(const std::u16string& tableName, const std::u16string& alias) {
+int TTdbQueryContext::AddTable(const std::u16string& tableName, const std::u16string& alias, bool mayBeEmpty) {
   int base = FCatalog.FindRltnIdx(tableName);
   if (base == 0) base = FCatalog.OpenTable(tableName, {});
   FCatalog.AddUse(base);
@@ -32,6 +32,23 @@ int TTdbQueryContext::AddTable(const std::u16string& tableName, const std::u16st
   for (const auto& c : t.Relation->GetDefs().ColumnDefs)
     if (c->Nullable()) c->DataType->Clear(c->Field(t.NullRecord.data()));
   t.Record = t.NullRecord.data();
+  if (mayBeEmpty) {
+    const auto& cols = t.Relation->GetDefs().ColumnDefs;
+    std::vector<const TTdbDataType*> types(cols.size(), nullptr);
+    bool any = false;
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+      if (cols[c]->DataType->IsNull(cols[c]->Field(t.NullRecord.data()))) continue;
+      types[c] = cols[c]->DataType->GetNullableType(true);
+      any = true;
+    }
+    if (any) {
+      t.NullableTypes = std::move(types);
+      t.NullableFields.resize(cols.size());
+      for (std::size_t c = 0; c < cols.size(); ++c)
+        if (t.NullableTypes[c] != nullptr)
+          t.NullableFields[c].assign(static_cast<std::size_t>(t.NullableTypes[c]->GetSize()), 0);
+    }
+  }
   return static_cast<int>(FTables.size()) - 1;
 }
 
@@ -86,7 +103,21 @@ int TTdbQueryContext::FindColumn(std::u16string_view table, std::u16string_view 
 const TTdbDataType* TTdbQueryContext::ColumnType(int slot) const {
   if (slot >= kOuterSlot) return FOuter->ColumnType(slot - kOuterSlot);
   const TTdbQueryTable& t = FTables[static_cast<std::size_t>(slot >> 16)];
-  return t.Relation->GetDefs().ColumnDefs[static_cast<std::size_t>(slot & 0xFFFF)]->DataType;
+  const auto column = static_cast<std::size_t>(slot & 0xFFFF);
+  if (!t.NullableTypes.empty() && t.NullableTypes[column] != nullptr) return t.NullableTypes[column];
+  return t.Relation->GetDefs().ColumnDefs[column]->DataType;
+}
+
+const std::uint8_t* TTdbQueryContext::NullableField(const TTdbQueryTable& t, std::size_t column) {
+  const TTdbDataType& type = *t.NullableTypes[column];
+  std::uint8_t* field = t.NullableFields[column].data();
+  if (t.RecNo == 0) {
+    type.Clear(field);
+  } else {
+    const TTdbColumnDef& c = *t.Relation->GetDefs().ColumnDefs[column];
+    type.Assign(field, *c.DataType, c.Field(t.Record));
+  }
+  return field;
 }
 
 int TTdbQueryContext::FindRecordIdColumn(std::u16string_view table) const {

@@ -8,6 +8,10 @@
 // on, a record read by number, or a record whose every column is NULL (the empty side
 // of an outer join, record number 0).
 //
+// On the empty side of an outer join a column reads NULL even when it is NOT NULL and
+// its type has no way to hold NULL: such a column is seen through the nullable form of
+// its type, its field copied into a buffer of that form per read.
+//
 // Column slots: table index × 65536 + column index (0-based).
 #include <cstdint>
 #include <memory>
@@ -32,6 +36,11 @@ struct TTdbQueryTable {
   std::vector<std::uint8_t> NullRecord;    // every column NULL
   const std::uint8_t* Record = nullptr;    // the current record
   std::int32_t RecNo = 0;                  // 0: no record
+  // Per column, for a table on the empty side of an outer join: the nullable type a
+  // column is read through when its own type cannot hold NULL, else null. Empty when
+  // no column needs one.
+  std::vector<const TTdbDataType*> NullableTypes;
+  mutable std::vector<std::vector<std::uint8_t>> NullableFields;  // a field of each such type
 };
 
 class TTdbQueryContext final : public TTdbColumnSource {
@@ -42,8 +51,9 @@ class TTdbQueryContext final : public TTdbColumnSource {
   TTdbQueryContext& operator=(const TTdbQueryContext&) = delete;
 
   // Opens the table (or finds it open) and a virtual relation over it; returns the
-  // table's index in the context.
-  int AddTable(const std::u16string& tableName, const std::u16string& alias);
+  // table's index in the context. mayBeEmpty: the table is on the empty side of an
+  // outer join, so its every column may read NULL.
+  int AddTable(const std::u16string& tableName, const std::u16string& alias, bool mayBeEmpty = false);
   // Columns a name that no table here has may come from (a subquery's outer query).
   void SetOuter(const TTdbColumnSource* outer) { FOuter = outer; }
   // Whether a column of the outer query was bound.
@@ -75,12 +85,16 @@ class TTdbQueryContext final : public TTdbColumnSource {
   const std::uint8_t* ColumnField(int slot) const override {
     if (slot >= kOuterSlot) return FOuter->ColumnField(slot - kOuterSlot);
     const TTdbQueryTable& t = FTables[static_cast<std::size_t>(slot >> 16)];
-    return t.Record + t.Relation->GetDefs().ColumnDefs[static_cast<std::size_t>(slot & 0xFFFF)]->Position;
+    const auto column = static_cast<std::size_t>(slot & 0xFFFF);
+    if (!t.NullableTypes.empty() && t.NullableTypes[column] != nullptr) return NullableField(t, column);
+    return t.Record + t.Relation->GetDefs().ColumnDefs[column]->Position;
   }
   static int TableOfSlot(int slot) { return slot >> 16; }
   static int ColumnOfSlot(int slot) { return slot & 0xFFFF; }
 
  private:
+  static const std::uint8_t* NullableField(const TTdbQueryTable& t, std::size_t column);
+
   TTdbCatalog& FCatalog;
   std::vector<TTdbQueryTable> FTables;
   const TTdbColumnSource* FOuter = nullptr;

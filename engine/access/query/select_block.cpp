@@ -18,21 +18,18 @@ namespace {
 
 constexpr std::size_t kMaxColumnName = 40;
 
-void CollectReferences(TTdbSqlTableReference& ref, std::vector<TTdbSqlTableReference*>& out) {
+// The tables of a FROM entry in the order written, each with whether it is on the empty
+// side of an outer join (its columns may read NULL).
+void CollectReferences(TTdbSqlTableReference& ref, bool emptySide,
+                       std::vector<std::pair<TTdbSqlTableReference*, bool>>& out) {
   if (ref.IsJoin()) {
-    CollectReferences(*ref.FLeft, out);
-    CollectReferences(*ref.FRight, out);
+    const TTdbJoinType j = ref.FJoinType;
+    const bool full = j == TTdbJoinType::tjtFullOuterJoin;
+    CollectReferences(*ref.FLeft, emptySide || full || j == TTdbJoinType::tjtRightOuterJoin, out);
+    CollectReferences(*ref.FRight, emptySide || full || j == TTdbJoinType::tjtLeftOuterJoin, out);
   } else {
-    out.push_back(&ref);
+    out.emplace_back(&ref, emptySide);
   }
-}
-
-// The column an expression is when it is nothing but a column name.
-const TTdbSimpleFactor* PlainColumn(const TTdbExpression* e) {
-  if (e == nullptr || e->FNext || !e->FTerm || e->FTerm->FNext) return nullptr;
-  const auto* f = dynamic_cast<const TTdbSimpleFactor*>(e->FTerm->FFactor.get());
-  if (f == nullptr || f->FKind != TTdbSimpleFactorKind::sfkColumn || f->FSign != TTdbSign::sgNone) return nullptr;
-  return f;
 }
 
 std::u16string QualifiedText(const std::u16string& table, const std::u16string& column) {
@@ -40,6 +37,13 @@ std::u16string QualifiedText(const std::u16string& table, const std::u16string& 
 }
 
 }  // namespace
+
+const TTdbSimpleFactor* PlainColumn(const TTdbExpression* e) {
+  if (e == nullptr || e->FNext || !e->FTerm || e->FTerm->FNext) return nullptr;
+  const auto* f = dynamic_cast<const TTdbSimpleFactor*>(e->FTerm->FFactor.get());
+  if (f == nullptr || f->FKind != TTdbSimpleFactorKind::sfkColumn || f->FSign != TTdbSign::sgNone) return nullptr;
+  return f;
+}
 
 std::u16string UniqueColumnName(const std::u16string& name, const std::vector<std::u16string>& taken) {
   auto isTaken = [&](const std::u16string& n) {
@@ -90,12 +94,12 @@ void TTdbSelectBlock::Close() {
 void TTdbSelectBlock::OpenTables() {
   FContext = std::make_unique<TTdbQueryContext>(*FEnv.Catalog);
   FContext->SetOuter(FEnv.Outer);
-  std::vector<TTdbSqlTableReference*> refs;
-  for (auto& r : FSelect.FTableReferences) CollectReferences(*r, refs);
-  for (TTdbSqlTableReference* r : refs) {
+  std::vector<std::pair<TTdbSqlTableReference*, bool>> refs;
+  for (auto& r : FSelect.FTableReferences) CollectReferences(*r, false, refs);
+  for (const auto& [r, mayBeEmpty] : refs) {
     if (FContext->FindTable(r->AliasOrName()) >= 0)
       throw ETdbEngine(71, {Arg(WideToUtf8(r->AliasOrName()))});
-    FContext->AddTable(r->FTableName, r->FAlias);
+    FContext->AddTable(r->FTableName, r->FAlias, mayBeEmpty);
   }
 }
 

@@ -22,6 +22,8 @@
 namespace tdb {
 
 class TTdbSqlSelectExpression;
+class TTdbExpression;
+class TTdbSimpleFactor;
 class TTdbSqlSortSpecification;
 class TTdbGrouping;
 class TTdbSubQueries;
@@ -79,6 +81,9 @@ class TTdbSelectBlock {
 int HostResult(TTdbCatalog& catalog, std::unique_ptr<TTdbResultSet> result);
 // Gives a hosted result's slot back and closes it (idx becomes 0).
 void ReleaseResult(TTdbCatalog& catalog, int& idx, const TTdbResultSet* result);
+
+// The column an expression is when it is nothing but a column name, else null.
+const TTdbSimpleFactor* PlainColumn(const TTdbExpression* e);
 
 // Makes a name unique among `taken` (case ignored): "_1", "_2", … appended, the name
 // shortened so that the whole stays within 40 characters.

@@ -61,6 +61,9 @@ class TTdbTableIndex {
   void Remove(std::int32_t recNo, const std::uint8_t* record);
   // The error the index file last reported through its hook.
   void NoteError(const ETdbEngine& e) { FLastError = e.ErrorCode(); FLastMessage = e.Message(); }
+  // Raises the failure rc (< 0) of an operation on the index file: the error the file
+  // reported through its hook, else engine error -rc with the index name.
+  [[noreturn]] void RaiseFailure(int rc) { RaiseFileError(rc, -rc); }
 
  private:
   struct Part {

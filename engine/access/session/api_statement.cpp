@@ -4,6 +4,7 @@
 // closes that cursor first.
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "engine/access/cursor/cursor.h"
@@ -51,16 +52,18 @@ TStatementSlot* Find(int statementHdl) {
 }
 
 // Runs body on the statement's session. Engine errors become the last error and
-// `failure`; any other exception is engine error 123 and −102.
+// `failure`; any other exception is engine error 123 and −102. A call that only reads
+// the statement's state (engineWork false) leaves the last error as it is when it
+// succeeds, so the error of a failed call can still be read after it.
 template <typename Body>
-TdbResult OnStatement(int statementHdl, TdbResult failure, Body&& body) {
+TdbResult OnStatement(int statementHdl, TdbResult failure, Body&& body, bool engineWork = true) {
   TStatementSlot* slot = Find(statementHdl);
   if (slot == nullptr) return kApiInvalidStatementHandle;
   TTdbLocalSession* session = TTdbSessionList::Instance().Get(slot->Session);
   if (session == nullptr || !session->IsOpen()) return kApiInvalidStatementHandle;
   TTdbLastError& last = session->Services().LastError;
   try {
-    last.Clear();
+    if (engineWork) last.Clear();
     return body(*slot, *session);
   } catch (const ETdbEngine& e) {
     last.Record(e);
@@ -69,6 +72,11 @@ TdbResult OnStatement(int statementHdl, TdbResult failure, Body&& body) {
     last.Record(123, {Arg(std::string(e.what()))});
     return kApiEngineCrash;
   }
+}
+
+template <typename Body>
+TdbResult InspectStatement(int statementHdl, Body&& body) {
+  return OnStatement(statementHdl, kApiEngineError, std::forward<Body>(body), false);
 }
 
 void CloseResultCursors(TStatementSlot& slot) {
@@ -148,7 +156,7 @@ TdbResult TdbStatementSetText(int statementHdl, const std::u16string& sql) {
 
 TdbResult TdbStatementGetErrorPosition(int statementHdl, int& row, int& column) {
   row = column = 0;
-  return OnStatement(statementHdl, kApiEngineError, [&](TStatementSlot& slot, TTdbLocalSession&) -> TdbResult {
+  return InspectStatement(statementHdl, [&](TStatementSlot& slot, TTdbLocalSession&) -> TdbResult {
     row = slot.ErrorRow;
     column = slot.ErrorColumn;
     return 0;
@@ -184,7 +192,7 @@ TdbResult TdbStatementUnprepare(int statementHdl) {
 
 TdbResult TdbStatementIsPrepared(int statementHdl, bool& prepared) {
   prepared = false;
-  return OnStatement(statementHdl, kApiEngineError, [&](TStatementSlot& slot, TTdbLocalSession&) -> TdbResult {
+  return InspectStatement(statementHdl, [&](TStatementSlot& slot, TTdbLocalSession&) -> TdbResult {
     prepared = slot.Statement->Prepared();
     return 0;
   });
@@ -192,7 +200,7 @@ TdbResult TdbStatementIsPrepared(int statementHdl, bool& prepared) {
 
 TdbResult TdbStatementGetParameters(int statementHdl, std::vector<TdbParameterInfo>& parameters) {
   parameters.clear();
-  return OnStatement(statementHdl, kApiEngineError, [&](TStatementSlot& slot, TTdbLocalSession&) -> TdbResult {
+  return InspectStatement(statementHdl, [&](TStatementSlot& slot, TTdbLocalSession&) -> TdbResult {
     for (const TTdbSqlVariable& v : slot.Statement->Parameters().Items()) {
       TdbParameterInfo info;
       info.Name = v.Name;
@@ -254,7 +262,7 @@ TdbResult TdbStatementExecute(int statementHdl, std::int32_t& rowsAffected) {
 
 TdbResult TdbStatementHasResult(int statementHdl, bool& hasResult) {
   hasResult = false;
-  return OnStatement(statementHdl, kApiEngineError, [&](TStatementSlot& slot, TTdbLocalSession&) -> TdbResult {
+  return InspectStatement(statementHdl, [&](TStatementSlot& slot, TTdbLocalSession&) -> TdbResult {
     hasResult = slot.Statement->Result() != nullptr;
     return 0;
   });
@@ -273,7 +281,7 @@ TdbResult TdbStatementOpenResult(int statementHdl, int& cursorHdl) {
 
 TdbResult TdbStatementResultIsLive(int statementHdl, bool& live) {
   live = false;
-  return OnStatement(statementHdl, kApiEngineError, [&](TStatementSlot& slot, TTdbLocalSession&) -> TdbResult {
+  return InspectStatement(statementHdl, [&](TStatementSlot& slot, TTdbLocalSession&) -> TdbResult {
     const TTdbResultSet* r = slot.Statement->Result();
     live = r != nullptr && r->Live();
     return 0;

@@ -192,7 +192,11 @@ void TTdbSortDef::BindLevels(const std::vector<const TTdbColumnDef*>* columns) {
                                                " does not match the index");
       l.Type = c->DataType;
       l.RecordPosition = c->Position;
-    } else {
+    } else if (l.Type == nullptr || l.Type->GetColumnType() != l.TypeCode || l.Type->GetSize() != l.Size ||
+               l.Type->GetLevel() != Version) {
+      // A level still bound to its column keeps that type: code and size alone cannot
+      // tell a NOT NULL string from a nullable one a character shorter, nor give the
+      // column's collation.
       l.Type = SortLevelTypeOf(l.TypeCode, l.Size, Version);
       if (l.Type == nullptr)
         RaiseIndexError(ieCannotRead, Name, "type " + std::to_string(l.TypeCode) + " of size " +

@@ -90,7 +90,8 @@ class TTdbSortDef final : public TTdbItemOrder {
   void Validate() const;
   // Binds each level to its column's type and position. With columns, the stored
   // type code and size must match the column (else engine error 28); without, the
-  // type is derived from the code and size alone (the engine collation for strings).
+  // type is derived from the code and size alone (the engine collation for strings),
+  // unless a level is still bound to a type of its code, size and level.
   void Bind(const std::vector<const TTdbColumnDef*>* columns);
 
   // The text form: columns separated by ", ", "-" before a descending level,

@@ -210,24 +210,18 @@ TEST_F(SqliteCorpus, SubqueriesAndSetOperations) {
   });
 }
 
-// Cases the engine answers wrongly at present; enable when fixed
-// (--gtest_also_run_disabled_tests shows them).
-TEST_F(SqliteCorpus, DISABLED_CasesTheEngineAnswersWrong) {
+// NOT NULL columns: through an index the query makes, and read as NULL on the empty
+// side of an outer join.
+TEST_F(SqliteCorpus, NotNullColumns) {
   Compare({
-      // Fails with "Error while reading from index" (engine error 91 without its
-      // argument): the temporary index over the NOT NULL column Spieler.Name.
+      // COLLATE
       {"SELECT Name FROM Spieler WHERE Name > 'k' AND Name < 'P' ORDER BY Name DESC", nullptr, true},
-      // No rows: on the empty side of an outer join a NOT NULL column (Spieler.Name)
-      // is NULL, but IS NULL does not hold there (nullable columns work).
       {"SELECT v.Name, s.Name FROM Verein v LEFT JOIN Spieler s ON s.ID_Verein = v.ID_Verein WHERE s.Name IS NULL",
        nullptr, false},
-      // The empty side's NOT NULL Spieler.Name reaches MIN as the empty string
-      // instead of NULL (VfL Bochum).
       {"SELECT v.Ort, MAX(s.Tore), MIN(s.Name) FROM Verein v LEFT JOIN Spieler s ON s.ID_Verein = v.ID_Verein "
        "GROUP BY v.Ort",
        nullptr, false},
-      // GROUP: the grouping columns are the grouped result's order, here ID_Verein with
-      // NULL first; the engine gives the groups in the order first met.
+      // GROUP: in order of ID_Verein, NULL first.
       {"SELECT ID_Verein, COUNT(*) FROM Spieler GROUP BY ID_Verein",
        "SELECT ID_Verein, COUNT(*) FROM Spieler GROUP BY ID_Verein ORDER BY ID_Verein", true},
   });

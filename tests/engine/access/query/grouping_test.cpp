@@ -16,16 +16,6 @@ struct GroupFixture : QueryFixture {
   }
 };
 
-std::vector<std::string> Flat(const Rows& rows) {
-  std::vector<std::string> out;
-  for (const auto& r : rows) {
-    std::string line;
-    for (const auto& v : r) line += (line.empty() ? "" : "|") + v;
-    out.push_back(line);
-  }
-  return out;
-}
-
 TEST(Grouping, AggregatesGroupsHavingDistinct) {
   GroupFixture fx;
   struct Case {
@@ -58,6 +48,55 @@ TEST(Grouping, AggregatesGroupsHavingDistinct) {
     EXPECT_EQ(Flat(ReadRows(*st.Result())), c.Rows);
     EXPECT_EQ(st.Result()->GetRights() & kAllTableRights, 0u);
   }
+}
+
+TEST(Grouping, GroupsComeInGroupingColumnOrder) {
+  GroupFixture fx;
+  // Rows met out of order; NULL groups first.
+  fx.Exec(u"INSERT INTO System (ID_Verband, Woche, ID_Gruppe, Tipp_1_Min) VALUES (0, 3, 6, 2);"
+          u"INSERT INTO System (ID_Verband, Woche, ID_Gruppe, Tipp_1_Min) VALUES (NULL, 1, 7, 5)");
+  const std::vector<std::pair<const char16_t*, std::vector<std::string>>> cases = {
+      {u"SELECT ID_Verband, COUNT(*) FROM System GROUP BY ID_Verband", {"NULL|1", "0|1", "1|3", "2|2"}},
+      {u"SELECT Woche, ID_Verband FROM System GROUP BY Woche, ID_Verband",
+       {"1|NULL", "1|1", "1|2", "2|1", "3|0"}},
+      {u"SELECT Tipp_1_Min, COUNT(*) FROM System GROUP BY Tipp_1_Min", {"NULL|1", "1|2", "2|1", "5|2", "7|1"}},
+      {u"SELECT Woche, COUNT(*) FROM System GROUP BY Woche ORDER BY 2 DESC, 1 DESC", {"1|5", "3|1", "2|1"}},
+  };
+  for (const auto& [sql, rows] : cases) EXPECT_EQ(Flat(fx.Select(sql)), rows) << WideToUtf8(sql);
+}
+
+TEST(Grouping, ResultColumnsTakeBaseNamesAndDefinitions) {
+  QueryFixture fx(false);
+  fx.Exec(u"CREATE TABLE Spieler (ID INTEGER NOT NULL, Name VARCHAR(20) NOT NULL, Tore INTEGER)");
+  fx.Exec(u"INSERT INTO Spieler VALUES (1, 'klos', 3)");
+  struct Case {
+    const char16_t* Sql;
+    std::vector<std::string> Names;
+  };
+  const std::vector<Case> cases = {
+      {u"SELECT Name, MIN(Name), MAX(Tore) FROM Spieler GROUP BY Name", {"Name", "Name_1", "Tore"}},
+      {u"SELECT Name AS N, FIRST(Spieler.ID), LAST(ID) AS L, COUNT(*) FROM Spieler GROUP BY Name",
+       {"N", "ID", "L", "COUNT(*)"}},
+      {u"SELECT MIN(Tore + 1), MAX(Tore) AS Tore, MAX(Tore) FROM Spieler", {"MIN(Tore + 1)", "Tore", "Tore_1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.Sql));
+    TTdbStatement st(fx.Catalog());
+    st.SetText(c.Sql);
+    st.Prepare(tctStatic);
+    st.Execute();
+    std::vector<std::string> names;
+    for (const auto& col : st.Result()->Columns()) names.push_back(WideToUtf8(col->Name));
+    EXPECT_EQ(names, c.Names);
+  }
+  // MIN of a string column is that column's type, able to hold NULL for an empty group.
+  TTdbStatement st(fx.Catalog());
+  st.SetText(u"SELECT MIN(Name) FROM Spieler WHERE ID = 9");
+  st.Prepare(tctStatic);
+  st.Execute();
+  const TTdbColumnDef& min = *st.Result()->Columns()[0];
+  EXPECT_EQ(min.DataType->GetSqlName(), "VARCHAR(20)");
+  EXPECT_EQ(Flat(ReadRows(*st.Result())), (std::vector<std::string>{"NULL"}));
 }
 
 TEST(Grouping, RuleViolationsFailAtPrepare) {

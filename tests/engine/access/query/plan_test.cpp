@@ -185,5 +185,35 @@ TEST(Plan, HandleCodes) {
   EXPECT_EQ(TdbStatementClose(st), kApiInvalidStatementHandle);
 }
 
+TEST(Plan, CallsThatOnlyReadKeepTheLastError) {
+  JoinFixture fx;
+  int st = 0;
+  ASSERT_EQ(TdbStatementCreate(fx.Session, st), 0);
+  ASSERT_EQ(TdbStatementSetText(st, u"SELECT * FROM Nirgends"), 0);
+  ASSERT_EQ(TdbStatementPrepare(st, kTdbCursorStatic), kApiCannotPrepareSql);
+  std::int16_t failed = 0;
+  std::string message;
+  TdbGetLastError(fx.Session, failed, message);
+  ASSERT_NE(failed, 0);
+  int row = 0, column = 0;
+  bool flag = false;
+  std::vector<TdbParameterInfo> params;
+  EXPECT_EQ(TdbStatementGetErrorPosition(st, row, column), 0);
+  EXPECT_EQ(TdbStatementIsPrepared(st, flag), 0);
+  EXPECT_EQ(TdbStatementGetParameters(st, params), 0);
+  EXPECT_EQ(TdbStatementHasResult(st, flag), 0);
+  EXPECT_EQ(TdbStatementResultIsLive(st, flag), 0);
+  std::int16_t code = 0;
+  std::string after;
+  TdbGetLastError(fx.Session, code, after);
+  EXPECT_EQ(code, failed);
+  EXPECT_EQ(after, message);
+  // Work on the statement starts afresh.
+  ASSERT_EQ(TdbStatementSetText(st, u"SELECT * FROM System"), 0);
+  TdbGetLastError(fx.Session, code, after);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(TdbStatementClose(st), 0);
+}
+
 }  // namespace
 }  // namespace tdb::test

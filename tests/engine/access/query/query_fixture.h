@@ -112,6 +112,17 @@ inline Rows ReadRows(TTdbRelation& r) {
   return rows;
 }
 
+// Each row as one line, its columns joined by "|".
+inline std::vector<std::string> Flat(const Rows& rows) {
+  std::vector<std::string> out;
+  for (const auto& r : rows) {
+    std::string line;
+    for (const auto& v : r) line += (line.empty() ? "" : "|") + v;
+    out.push_back(line);
+  }
+  return out;
+}
+
 // The engine error code of a call, 0 when it passes.
 template <typename F>
 int ErrorOf(F&& f) {
