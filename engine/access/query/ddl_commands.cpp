@@ -23,18 +23,18 @@ std::u16string JoinNames(const std::vector<std::u16string>& names) {
 }
 
 // The engine type of a column definition's SQL type.
-const TTdbDataType* ColumnType(const TTdbSqlTypeSpec& spec, int level) {
-  const int code = GetTdbType(spec.FType);
-  const bool nullable = !spec.FNotNull && code != ctRecordId;
-  const std::string collation = Utf8(spec.FCollation);
+const TTdbDataType* ColumnType(const TTdbSqlTypeSpec& typeDecl, int level) {
+  const int code = GetTdbType(typeDecl.FType);
+  const bool nullable = !typeDecl.FNotNull && code != ctRecordId;
+  const std::string collation = Utf8(typeDecl.FCollation);
   switch (code) {
     case ctString: case ctChar: case ctWideString:
-      return GetStringType(code, nullable, level, collation, spec.FSize > 0 ? spec.FSize : 1);
+      return GetStringType(code, nullable, level, collation, typeDecl.FSize > 0 ? typeDecl.FSize : 1);
     case ctMemo: case ctWideMemo: return GetStringType(code, nullable, level, collation, 1);
-    case ctFloat: return GetFloatType(nullable, level, spec.FPrecision);
-    case ctDate: case ctTime: case ctTimeStamp: return GetDateTimeType(code, nullable, level, -1, spec.FPrecision);
+    case ctFloat: return GetFloatType(nullable, level, typeDecl.FPrecision);
+    case ctDate: case ctTime: case ctTimeStamp: return GetDateTimeType(code, nullable, level, -1, typeDecl.FPrecision);
     case ctEnum: case ctLink: case ctRelation:
-      throw ETdbEngine(187, {Arg(GetSqlTypeName(spec.FType))});
+      throw ETdbEngine(187, {Arg(GetSqlTypeName(typeDecl.FType))});
     default: return GetDataType(code, nullable, level);
   }
 }
@@ -164,13 +164,13 @@ class TUpdateIndex final : public TDdlCommand {
     TTdbBaseTable& t = OpenBase(catalog, s.FTableName);
     const int no = catalog.ResolveIndexName(catalog.FindRltnIdx(s.FTableName), s.FIndexName);
     // Rebuilt from the records: dropped and made again under its name and definition.
-    const TTdbIndexSpec spec = t.GetIndex(no).Spec();
+    const TTdbIndexSpec definition = t.GetIndex(no).Spec();
     const bool unique = t.GetIndex(no).Unique();
     const std::u16string name = t.GetIndex(no).Name();
     if (t.GetIndex(no).Primary() || IndexKindOfName(name) != tikUser)
       throw ETdbEngine(187, {Arg("UPDATE INDEX " + Utf8(name))});
     t.DropIndex(no);
-    t.AddIndex(name, spec, unique, false);
+    t.AddIndex(name, definition, unique, false);
   }
 };
 

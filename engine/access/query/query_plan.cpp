@@ -305,12 +305,12 @@ void TTdbQueryExecutionPlan::ChooseIndex(TQueryRelationNode& node) {
       if (r.ColumnNo == column) return &r;
     return nullptr;
   };
-  auto score = [&](const TTdbIndexSpec& spec) {
+  auto score = [&](const TTdbIndexSpec& key) {
     int total = 0, weight = 100;
-    for (std::size_t i = 0; i < spec.Parts.size(); ++i) {
-      const TTdbFieldRating* r = ratingOf(spec.Parts[i].ColumnNo - 1);
+    for (std::size_t i = 0; i < key.Parts.size(); ++i) {
+      const TTdbFieldRating* r = ratingOf(key.Parts[i].ColumnNo - 1);
       if (r == nullptr) break;
-      if (i > 0 && spec.Parts[i].Descending && !spec.Parts[0].Descending) return 0;
+      if (i > 0 && key.Parts[i].Descending && !key.Parts[0].Descending) return 0;
       total += weight * r->Rating;
       weight /= 2;
     }

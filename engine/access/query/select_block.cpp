@@ -180,21 +180,21 @@ std::vector<TTdbSortItem> ResolveSortItems(const std::vector<std::unique_ptr<TTd
                 .ColumnDefs[static_cast<std::size_t>(origins[i].BaseFieldNo)]
                 ->Name;
   };
-  for (const auto& spec : orderBy) {
+  for (const auto& item : orderBy) {
     int found = -1;
-    const std::u16string text = spec->ColumnNameOrIdx();
-    if (spec->FIsNumber) {
+    const std::u16string text = item->ColumnNameOrIdx();
+    if (item->FIsNumber) {
       const long n = std::stol(WideToUtf8(text));
       if (n >= 1 && n <= static_cast<long>(cols.size())) found = static_cast<int>(n - 1);
-    } else if (spec->FNameParts.size() == 1) {
-      const std::u16string& name = spec->FNameParts[0];
+    } else if (item->FNameParts.size() == 1) {
+      const std::u16string& name = item->FNameParts[0];
       for (std::size_t i = 0; i < cols.size() && found < 0; ++i)
         if (SameEngineName(cols[i]->Name, name)) found = static_cast<int>(i);
       for (std::size_t i = 0; i < cols.size() && found < 0; ++i)
         if (const std::u16string* b = baseName(i); b != nullptr && SameEngineName(*b, name)) found = static_cast<int>(i);
-    } else if (spec->FNameParts.size() == 2) {
-      const std::u16string& table = spec->FNameParts[0];
-      const std::u16string& name = spec->FNameParts[1];
+    } else if (item->FNameParts.size() == 2) {
+      const std::u16string& table = item->FNameParts[0];
+      const std::u16string& name = item->FNameParts[1];
       if (SameEngineName(table, result.GetName()))
         for (std::size_t i = 0; i < cols.size() && found < 0; ++i)
           if (SameEngineName(cols[i]->Name, name)) found = static_cast<int>(i);
@@ -206,7 +206,7 @@ std::vector<TTdbSortItem> ResolveSortItems(const std::vector<std::unique_ptr<TTd
             found = static_cast<int>(i);
     }
     if (found < 0) throw ETdbEngine(50, {Arg(WideToUtf8(text))});
-    items.push_back({found, !spec->FAscending});
+    items.push_back({found, !item->FAscending});
   }
   return items;
 }
