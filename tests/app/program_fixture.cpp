@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <cstdlib>
+
+#include "tests/support/offscreen_application.h"
 
 #include "app/data/data_module_toto.h"
 #include "app/form_toto.h"
@@ -15,15 +16,9 @@
 namespace toto::app::test {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    FApp = new QApplication(argc, argv);
-    PrepareApplication(*FApp);
+class QtEnvironment : public toto::test::TOffscreenApplication {
+  void Prepare(QApplication& app) override {
+    PrepareApplication(app);
     SetMessageHandler([](TMessageKind kind, const QString& text) {
       Messages().Shown.push_back({kind, text});
       return Messages().Answer;
@@ -37,16 +32,12 @@ class QtEnvironment : public ::testing::Environment {
       Messages().Shown.push_back({TMessageKind::Error, where + message});
     });
   }
-  void TearDown() override {
+  void Release() override {
     SetMessageHandler(nullptr);
     SetShellOpener(nullptr);
     SetClock(nullptr);
     widgets::SetDataErrorHandler(nullptr);
-    delete FApp;
   }
-
- private:
-  QApplication* FApp = nullptr;
 };
 
 [[maybe_unused]] ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <cstdlib>
+
+#include "tests/support/offscreen_application.h"
 
 #include "app/widgets/data_error.h"
 #include "tests/league/dialog_support.h"
@@ -11,23 +12,13 @@
 namespace toto::league::test {
 namespace {
 
-class QtApplication : public ::testing::Environment {
- public:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_league";
-    static char* argv[] = {name, nullptr};
-    FApp = new QApplication(argc, argv);
+class QtApplication : public toto::test::TOffscreenApplication {
+  void Prepare(QApplication&) override {
     widgets::SetDataErrorHandler([](QWidget*, const QString& message) { Datenfehler().push_back(message); });
   }
-  void TearDown() override {
+  void Release() override {
     widgets::SetDataErrorHandler(nullptr);
-    delete FApp;
   }
-
- private:
-  QApplication* FApp = nullptr;
 };
 
 [[maybe_unused]] ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtApplication);

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <cstdlib>
 
+#include "tests/support/offscreen_application.h"
+
 namespace toto::output::test {
 
 int Tipp_von(int reihe, int spiel) {
@@ -46,25 +48,7 @@ std::vector<Gelesene_Marke> Marken_lesen(const QString& pdf, int aufloesung) {
   return marken;
 }
 
-namespace {
-
 // One QApplication on the offscreen platform for all tests of the program.
-class Qt_Umgebung : public ::testing::Environment {
- public:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_output";
-    static char* argv[] = {name, nullptr};
-    FApp = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete FApp; }
-
- private:
-  QApplication* FApp = nullptr;
-};
-
-[[maybe_unused]] ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new Qt_Umgebung);
-
-}  // namespace
+[[maybe_unused]] ::testing::Environment* const kQt =
+    ::testing::AddGlobalTestEnvironment(new toto::test::TOffscreenApplication);
 }  // namespace toto::output::test

@@ -3,30 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <cstdlib>
+
+#include "tests/support/offscreen_application.h"
 
 #include "tests/app/widgets/widget_fixture.h"
 
 namespace toto::widgets::test {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_app_widgets";
-    static char* argv[] = {name, nullptr};
-    FApp = new QApplication(argc, argv);
+class QtEnvironment : public toto::test::TOffscreenApplication {
+  void Prepare(QApplication&) override {
     SetDataErrorHandler([](QWidget*, const QString& message) { Errors().push_back(message); });
   }
-  void TearDown() override {
+  void Release() override {
     SetDataErrorHandler(nullptr);
-    delete FApp;
   }
-
- private:
-  QApplication* FApp = nullptr;
 };
 
 [[maybe_unused]] ::testing::Environment* const kQt =
