@@ -32,6 +32,7 @@
 #include "engine/access/dataset/tdb_database.h"
 #include "engine/access/dataset/tdb_query.h"
 #include "engine/access/dataset/tdb_table.h"
+#include "rows/tip_ranking.h"
 
 namespace toto::data {
 
@@ -127,6 +128,14 @@ class TDataModule_Toto {
   void Table_SpieleCalcFields();
   void Table_SpieleFilterRecord(bool& accept);
   void Table_SystemFilterRecord(bool& accept);
+
+  // The outcome ranking per position, set up while the match list is sorted by
+  // tendency: for the current `Spiele` record (game `Spiel`) placed at `Position`
+  // (1..Anzahl_Spiele), reads its three tendencies (null reads 0) into Rangfolge.
+  // The row command turns tip ranks back into outcomes and positions into game
+  // numbers through it; it lives as long as the data module.
+  void Tipp_Rangfolge(int Spiel, int Position);
+  rows::Rangfolge Rangfolge;
 
   // The field component of that name ("Table_SpieleTendenz_1"); raises for an unknown
   // name.

@@ -50,6 +50,12 @@ void TDataModule_Toto::Table_SpieleCalcFields() {
   Feld("Table_SpieleToto_3_Tipp").SetAsInteger(rang[2]);
 }
 
+void TDataModule_Toto::Tipp_Rangfolge(int Spiel, int Position) {
+  Rangfolge.Tipp_Rangfolge(Spiel, Position, Wert_oder_nichts(Feld("Table_SpieleTendenz_1")),
+                           Wert_oder_nichts(Feld("Table_SpieleTendenz_0")),
+                           Wert_oder_nichts(Feld("Table_SpieleTendenz_2")));
+}
+
 bool TDataModule_Toto::Gruppenfilter(const tdb::TDataSet& kandidat) const {
   TGruppenbereich bereich;
   if (Table_System_Gr.Active() && !Table_System_Gr.IsEmpty())
