@@ -38,6 +38,7 @@ class TDataModule_Toto;
 namespace toto::app {
 
 class TStatusClock;
+class TSicherheitsdiagramm;
 
 class TForm_Toto : public QMainWindow {
   Q_OBJECT
@@ -105,6 +106,14 @@ class TForm_Toto : public QMainWindow {
   // Status panel 1: the association's number of games.
   void ShowGameCount();
 
+  // The rows view (form_toto_rows.cpp): the win evaluation that the menu item runs
+  // (set as Gewinnermittlung by the program), the rank filter that the winnings grid
+  // switches when it is entered and left, and the chart that follows the rows grid.
+  void Gewinnermittlung_durchfuehren();
+  void DBGrid_GewinnEnter();
+  void DBGrid_GewinnExit();
+  TSicherheitsdiagramm* Diagramm_Sicherheit;
+
   // Controls, named as the program's handlers refer to them.
   QWidget* Panel_Speedbuttons_Wahl;
   QToolButton* SpeedButton_Fixtura;
@@ -168,6 +177,8 @@ class TForm_Toto : public QMainWindow {
   void BuildMatchView(QWidget* client);
   void BuildRowsView(QWidget* client);
   void BuildFooter(QWidget* client);
+  void ConnectRowsView();
+  void RowsGridMoved();
   void BuildMenu();
   void BuildStatusBar();
   void ConnectHandlers();

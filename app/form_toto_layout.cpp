@@ -7,6 +7,7 @@
 
 #include "app/form_toto.h"
 #include "app/product_picture.h"
+#include "app/security_chart.h"
 #include "app/status_clock.h"
 #include "app/ui_style.h"
 
@@ -258,13 +259,24 @@ void TForm_Toto::BuildRowsView(QWidget* client) {
   DBGrid_Gewinn = Grid(Panel_Gewinn, QRect(0, 0, 238, 156), "Anzeige (Eingabe) der Gewinne im jeweiligen Rang");
   DBGrid_Gewinn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   {
+    // The number of wins and the prize per win are typed in; the rank label and the
+    // times sign are the program's.
     TDBGridColumn rank = Column("Rang", "Rg", 30);
     rank.Alignment = Qt::AlignRight | Qt::AlignVCenter;
+    rank.ReadOnly = true;
+    TDBGridColumn times = Column("Mal", "x", 17);
+    times.ReadOnly = true;
     TDBGridColumn amount = Column("Gewinn", "Gewinn", 100);
     amount.DisplayFormat = "0.00";
-    DBGrid_Gewinn->SetColumns({rank, Column("Anzahl", "Anzahl", 70), Column("Mal", "x", 17), amount, Spacer(5)});
+    DBGrid_Gewinn->SetColumns({rank, Column("Anzahl", "Anzahl", 70), times, amount, Spacer(5)});
   }
   Panel_Reihen->hide();
+
+  // The security chart lies below the rows view, right of the homepage panel, where
+  // the window has room; it is shown with the rows view.
+  Diagramm_Sicherheit = new TSicherheitsdiagramm(client);
+  Diagramm_Sicherheit->setGeometry(540, 545, 478, 166);
+  ConnectRowsView();
 }
 
 void TForm_Toto::BuildFooter(QWidget* client) {

@@ -49,6 +49,7 @@ TProgram::TProgram(const QString& programDirectory) {
   FMain->Form_Option_Druck = new TForm_Option_Druck(FMain.get());
   FCopyright = new TForm_Copyright(FMain.get());
   FMain->Form_Copyright = FCopyright;
+  FMain->Gewinnermittlung = [main] { main->Gewinnermittlung_durchfuehren(); };
   FMain->ShowAvailableCommands();
   FMain->SetDataModule(FData.get());
 

@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/data/start_selection.h"
 #include "engine/access/dataset/data_source.h"
@@ -33,6 +34,7 @@
 #include "engine/access/dataset/tdb_query.h"
 #include "engine/access/dataset/tdb_table.h"
 #include "rows/tip_ranking.h"
+#include "rows/win_count.h"
 
 namespace toto::data {
 
@@ -136,6 +138,38 @@ class TDataModule_Toto {
   // numbers through it; it lives as long as the data module.
   void Tipp_Rangfolge(int Spiel, int Position);
   rows::Rangfolge Rangfolge;
+
+  // The win evaluation and the rank filter of the rows view (win_evaluation.cpp).
+  // The results of the pool's games by game number, read from `Spiele`, which ends on
+  // its first record again.
+  rows::Ergebnistabelle Ergebnisse_lesen();
+  // Writes the correct tips against `ergebnis` into `Reihen.Richtige`: every stored row
+  // from the first up to the first blank one (rows left over from an earlier, longer
+  // run keep their value). `Reihen` ends on its first record. The rank filter is off
+  // while the rows are counted, so that a filter left on by the winnings grid does not
+  // hide rows from the count; it is switched on again afterwards. Returns the number
+  // of rows counted.
+  int Richtige_speichern(const rows::Ergebnistabelle& ergebnis);
+  // Closes `Reihen`, switches its rank filter on or off and opens it again (entering
+  // and leaving the winnings grid).
+  void Rangfilter_schalten(bool an);
+
+  // The security of each rank row by row, for the chart of the rows view
+  // (security_course.cpp). `Reihen` counts the stored rows of the selection from the
+  // first up to the first blank one; `Punkte` holds the security values (whole
+  // percentages) of those rows in row and rank order, without the null values of an
+  // evaluation that was switched off. Nothing is moved.
+  struct TSicherheitspunkt {
+    std::int32_t Reihe = 0;
+    int Rang = 0;
+    double Sicherheit = 0;
+    bool operator==(const TSicherheitspunkt&) const = default;
+  };
+  struct TSicherheitsverlauf {
+    std::int32_t Reihen = 0;
+    std::vector<TSicherheitspunkt> Punkte;
+  };
+  TSicherheitsverlauf Sicherheitsverlauf();
 
   // The field component of that name ("Table_SpieleTendenz_1"); raises for an unknown
   // name.
