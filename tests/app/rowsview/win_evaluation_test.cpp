@@ -47,6 +47,8 @@ std::vector<EvaluationCase> Cases() {
     blank.Expected.push_back(-1);
   }
   cases.push_back(blank);
+  // A run cancelled before its first row leaves only blank rows: none gets a count.
+  cases.push_back({"every row blank", results13, {TTipps{}, TTipps{}}, {-1, -1}});
   return cases;
 }
 
@@ -70,7 +72,7 @@ TEST_F(RowsViewTest, WinEvaluationCountsCorrectTipsByGameNumberUpToTheFirstBlank
     EXPECT_EQ(F("Table_ReihenReihe").AsInteger(), 1);  // back on the first row
     const widgets::TDBGridModel* grid = Main().DBGrid_Reihen->GridModel();
     EXPECT_EQ(grid->data(grid->index(0, kRichtigeColumn), Qt::DisplayRole).toString(),
-              QString::number(c.Expected[0]));
+              c.Expected[0] < 0 ? QString() : QString::number(c.Expected[0]));
     EXPECT_EQ(Main().DBGrid_Spielpaarungen->DataSource(), &Data().DataSource_Spiele);
     EXPECT_EQ(F("Table_SpieleNr_Spiel_Toto").AsInteger(), 1);
     Main().SpeedButton_Spielpaarungen_ReihenClick();  // back to the match view
