@@ -179,7 +179,7 @@ void TForm_Toto::BuildMatchView(QWidget* client) {
                                "Anzeige (Eingabe) der Spielpaarungen, Tendenzen und Resultate");
   DBGrid_Spielpaarungen->setFont(SansSerifFont(16, true));
   DBGrid_Spielpaarungen->horizontalHeader()->setFont(SansSerifFont(16, true));
-  DBGrid_Spielpaarungen->setShowGrid(false);
+  DBGrid_Spielpaarungen->SetRowLinesOnly(true);
   SetMatchColumns(false);
 
   Caption(view, "System", 560, 16);

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 #include "app/widgets/data_error.h"
@@ -43,6 +44,16 @@ class TDBGridDelegate : public QStyledItemDelegate {
       }
     }
     return QStyledItemDelegate::eventFilter(object, event);
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!FGrid->RowLinesOnly()) return;
+    painter->save();
+    const int grid = FGrid->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, FGrid);
+    painter->setPen(QColor::fromRgba(static_cast<QRgb>(grid)));
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
   }
 
   // The row is refreshed when its record enters edit state; what the user has typed
@@ -90,6 +101,12 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FModel(new TDBGridModel(
 }
 
 // The focus moves while the widget part is torn down, after the grid part is gone.
+void TDBGrid::SetRowLinesOnly(bool on) {
+  FRowLinesOnly = on;
+  setShowGrid(!on);
+  viewport()->update();
+}
+
 TDBGrid::~TDBGrid() { disconnect(FFocusConnection); }
 
 void TDBGrid::SetRowSelect(bool on) {

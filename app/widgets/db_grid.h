@@ -34,6 +34,9 @@ class TDBGrid : public QTableView {
   // editing (off, the default).
   void SetRowSelect(bool on);
   bool RowSelect() const { return FModel->ReadOnly(); }
+  // Lines between the rows only, none between the columns (the grid's own lines off).
+  void SetRowLinesOnly(bool on);
+  bool RowLinesOnly() const { return FRowLinesOnly; }
 
  signals:
   void Entered();
@@ -54,6 +57,7 @@ class TDBGrid : public QTableView {
   TDBGridModel* FModel;
   bool FSyncing = false;
   bool FFocused = false;
+  bool FRowLinesOnly = false;
   QMetaObject::Connection FFocusConnection;  // the application's focus changes
 };
 
