@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,30 +13,13 @@
 #include "app/data/data_module_toto.h"
 #include "app/form_toto.h"
 #include "tests/app/program_fixture.h"
+#include "tests/app/user_input.h"
 
 namespace toto::app::test {
 
 struct TTendenzen {
   std::optional<int> Eins, Null, Zwei;
 };
-
-inline void Key(QWidget* target, int key, const QString& text = QString(),
-                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-  QApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-  QApplication::sendEvent(target, &release);
-}
-
-// Types each character as a key of its own.
-inline void Type(QWidget* target, const QString& keys) {
-  for (QChar c : keys) {
-    const int key = c.isDigit() ? Qt::Key_0 + c.digitValue()
-                    : c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A')
-                                   : c.unicode();
-    Key(target, key, QString(c));
-  }
-}
 
 // A week of Germany's pool, games 1 to 14 (14 the additional game), one tendency
 // missing (game 11) and two games of equal largest tendency (3 and 9).
@@ -89,16 +70,6 @@ class MatchViewTest : public ::testing::Test {
       spiele.Post();
     }
     spiele.First();
-  }
-
-  // Chooses the list item showing `text` as the user does (choose, then close the list).
-  void Choose(widgets::TDBLookupComboBox* list, const QString& text) {
-    const int item = list->findText(text);
-    ASSERT_GE(item, 0) << text.toStdString();
-    list->showPopup();
-    list->setCurrentIndex(item);
-    emit list->activated(item);
-    list->hidePopup();
   }
 
   // Clicks the sort switch as the user does.

@@ -16,12 +16,6 @@ class SystemGroupsTest : public MatchViewTest {
     SetTendencies(kWoche);
     SetSorted(true);
   }
-  // Replaces the text of a range edit key by key, as the user types it.
-  void TypeRange(widgets::TDBEdit* edit, const QString& keys) {
-    Key(edit, Qt::Key_A, "a", Qt::ControlModifier);
-    Key(edit, Qt::Key_Delete);
-    Type(edit, keys);
-  }
   void Leave(widgets::TDBEdit* edit) {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(edit, &out);
@@ -69,8 +63,8 @@ TEST_F(SystemGroupsTest, TypedRangesFilterBothGrids) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Von) + " to " + c.Bis);
-    TypeRange(Main().DBEdit_Gruppe_von_Spiel, c.Von);
-    TypeRange(Main().DBEdit_Gruppe_bis_Spiel, c.Bis);
+    Retype(Main().DBEdit_Gruppe_von_Spiel, c.Von);
+    Retype(Main().DBEdit_Gruppe_bis_Spiel, c.Bis);
     EXPECT_EQ(Data().Table_System_Gr.State(), tdb::dsBrowse);
     EXPECT_EQ(StoredRange(), c.Stored);
     EXPECT_EQ(MatchRows(), c.Matches);
@@ -93,11 +87,11 @@ TEST_F(SystemGroupsTest, LeavingAnEmptiedOrZeroBoundRestoresItsDefault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Start ? "start " : "end ") + "'" + c.Typed + "'");
-    TypeRange(Main().DBEdit_Gruppe_von_Spiel, "5");
-    TypeRange(Main().DBEdit_Gruppe_bis_Spiel, "9");
+    Retype(Main().DBEdit_Gruppe_von_Spiel, "5");
+    Retype(Main().DBEdit_Gruppe_bis_Spiel, "9");
     ASSERT_EQ(StoredRange(), std::make_pair(5, 9));
     widgets::TDBEdit* edit = c.Start ? Main().DBEdit_Gruppe_von_Spiel : Main().DBEdit_Gruppe_bis_Spiel;
-    TypeRange(edit, c.Typed);
+    Retype(edit, c.Typed);
     Leave(edit);
     EXPECT_EQ(Data().Table_System_Gr.State(), tdb::dsBrowse);
     EXPECT_EQ(StoredRange(), c.Stored);
