@@ -171,6 +171,14 @@ class TDataModule_Toto {
   };
   TSicherheitsverlauf Sicherheitsverlauf();
 
+  // The two orders of the match list. By tendency: index "Index_Sortierung_Tendenz",
+  // every game numbered with its position (Nr_Reihenfolge, written by edit and post)
+  // and each position up to Anzahl_Spiele ranked by Tipp_Rangfolge; the additional
+  // game, last, gets its position but no ranking. By number: index "sys_primary"; the
+  // positions stay. Both leave the group filter of `Spiele` off.
+  void Spiele_nach_Tendenz_ordnen();
+  void Spiele_nach_Nummer_ordnen();
+
   // The field component of that name ("Table_SpieleTendenz_1"); raises for an unknown
   // name.
   tdb::TField& Feld(const std::string& komponente) const;
@@ -223,6 +231,7 @@ class TDataModule_Toto {
 
   std::map<std::string, tdb::TField*> FFelder;  // component name -> field
   bool FAuswahl_laeuft = false;  // DataSource_WahlDataChange is running
+  bool FNummerierung_laeuft = false;  // Spiele_nach_Tendenz_ordnen is numbering the games
 };
 
 }  // namespace toto::data

@@ -16,32 +16,9 @@
 #include "app/form_option_druck.h"
 #include "app/form_toto.h"
 #include "tests/app/program_fixture.h"
+#include "tests/app/user_input.h"
 
 namespace toto::app::test {
-
-inline void Key(QWidget* target, int key, const QString& text = QString(),
-                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-  QApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-  QApplication::sendEvent(target, &release);
-}
-
-// Types each character as a key of its own.
-inline void Type(QWidget* target, const QString& keys) {
-  for (QChar c : keys) {
-    const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A')
-                                                                            : c.unicode();
-    Key(target, key, QString(c));
-  }
-}
-
-// Empties an edit as the user does (select all, delete) and types the keys.
-inline void Retype(QLineEdit* edit, const QString& keys) {
-  Key(edit, Qt::Key_A, "a", Qt::ControlModifier);
-  Key(edit, Qt::Key_Delete);
-  Type(edit, keys);
-}
 
 class OptionWindowsTest : public ::testing::Test {
  protected:
@@ -73,16 +50,6 @@ class OptionWindowsTest : public ::testing::Test {
   data::TDataModule_Toto& Data() { return FRun.Program().Data(); }
   tdb::TField& Toto(const std::string& column) { return *Data().Table_Toto.FieldByName(column); }
   bool WorkAreaEnabled() { return Main().DBGrid_Spielpaarungen->isEnabled(); }
-
-  // Chooses the list item showing `text` as the user does (choose, then close the list).
-  void Choose(widgets::TDBLookupComboBox* list, const QString& text) {
-    const int item = list->findText(text);
-    ASSERT_GE(item, 0) << text.toStdString();
-    list->showPopup();
-    list->setCurrentIndex(item);
-    emit list->activated(item);
-    list->hidePopup();
-  }
 
   // Opens a window modally through its menu entry, as the user does, and runs `use`
   // while it shows; `use` ends with the window closed (OK) unless it was refused.
