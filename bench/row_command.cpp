@@ -7,10 +7,15 @@
 //              (each run after the first with another ranking, so that every stored
 //              row changes, as after a changed tendency);
 //   library  - count, expand, sort into the reading order, reduce, translate the rows.
-// The ratio (database / library) is printed at the end.
+// The best wall-clock time and the best processor time of the process (all threads,
+// less disturbed by other processes on the machine) of each side, and their ratios
+// (database / library), are printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cstdio>
+#include <map>
 #include <filesystem>
 #include <string>
 
@@ -117,13 +122,34 @@ class TDatenbank {
   data::TDataModule_Toto FDm;
 };
 
+// Best processor seconds of the whole process per phase name.
+std::map<std::string, double>& Prozessorsekunden() {
+  static std::map<std::string, double> s;
+  return s;
+}
+
+double Prozessorzeit() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <typename F>
+void Messen(const std::string& name, F&& body) {
+  const double beginn = Prozessorzeit();
+  bench::Phase(name, body);
+  const double s = Prozessorzeit() - beginn;
+  auto& best = Prozessorsekunden();
+  if (!best.count(name) || s < best[name]) best[name] = s;
+}
+
 void BM_Zeilenbefehl_Datenbank(benchmark::State& state) {
   TDatenbank db;
   int variante = 0;
   std::int64_t reihen = 0;
   for (auto _ : state) {
     db.Dm().Rangfolge = Rangfolge(variante++);
-    bench::Phase("database", [&] {
+    Messen("database", [&] {
       db.Dm().Reihen_zaehlen();
       reihen = static_cast<std::int64_t>(db.Dm().Reihen_kuerzen({}).Reihen.size());
     });
@@ -137,7 +163,7 @@ void BM_Zeilenbefehl_Bibliothek(benchmark::State& state) {
   const rows::Rangfolge rangfolge = Rangfolge(0);
   std::int64_t reihen = 0;
   for (auto _ : state) {
-    bench::Phase("library", [&] {
+    Messen("library", [&] {
       benchmark::DoNotOptimize(rows::Systemreihen_zaehlen(system));
       const auto lesefolge = rows::In_Lesefolge(rows::Systemreihen_ermitteln(system));
       const auto k = rows::Reihenkuerzung_berechnen(lesefolge, Einstellungen750());
@@ -157,10 +183,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  auto& s = toto::bench::Seconds();
-  if (s.count("database") && s.count("library"))
-    std::printf("row command, 48470 system rows to 750 with security: database %.3f s, library %.3f s, "
+  for (auto* s : {&toto::bench::Seconds(), &Prozessorsekunden()}) {
+    if (!s->count("database") || !s->count("library")) continue;
+    std::printf("row command, 48470 system rows to 750 with security, %s: database %.3f s, library %.3f s, "
                 "ratio database/library %.2f\n",
-                s["database"], s["library"], s["database"] / s["library"]);
+                s == &Prozessorsekunden() ? "processor time" : "wall clock", (*s)["database"], (*s)["library"],
+                (*s)["database"] / (*s)["library"]);
+  }
   return 0;
 }

@@ -71,7 +71,7 @@ rows::Kuerzungsergebnis TDataModule_Toto::Reihen_kuerzen(const rows::Fortschritt
   for (int r = 1; r <= rows::Anzahl_Raenge; ++r)
     if (einstellungen.Rang[r - 1] > 0) raenge.push_back(r);
 
-  reihentabellen::Systemreihen_schreiben(Table_Reihen_Wo, lesefolge, ergebnis.Abdeckung);
+  reihentabellen::Systemreihen_schreiben(*this, lesefolge, ergebnis.Abdeckung);
   reihentabellen::Gewaehlte_schreiben(Table_Reihen_Ku, ergebnis.Reihen);
   reihentabellen::Reihen_speichern(*this, neu, raenge);
 
