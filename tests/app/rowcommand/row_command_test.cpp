@@ -273,6 +273,21 @@ TEST_F(RowCommandTest, AChangedTendencyAfterAReductionHidesTheRowsAtOnce) {
   EXPECT_EQ(Messages().Shown[0].Text, "Bitte erst Reihenkürzung vornehmen.");
 }
 
+TEST_F(RowCommandTest, WithoutARankingOfEveryPositionTheEarlierRowsStayAndStayShown) {
+  Kuerzen(Feste_Grundtipps(9));
+  const auto vorher = Gespeicherte_Reihen(Dm());
+  Dm().Rangfolge.Spiel_an_Position[12] = 0;  // position 13 without its game
+  const int fehler = Dm().Fehleranzahl;
+  Druecken();
+  EXPECT_EQ(Dm().Fehleranzahl, fehler + 1);
+  EXPECT_NE(Dm().Letzter_Fehler.find("Spiel_an_Position[13]"), std::string::npos) << Dm().Letzter_Fehler;
+  EXPECT_EQ(Gespeicherte_Reihen(Dm()), vorher);
+  EXPECT_EQ(Anzeige_Reihen(Dm()), "t");
+  EXPECT_TRUE(Zeilen_angezeigt());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(Main().DBEdit_Anzahl_Reihen->isVisibleTo(&Main()));
+}
+
 TEST_F(RowCommandTest, NothingHappensUnsortedOrWhileTheRowsAreFilteredByRank) {
   System_schreiben(Dm(), Feste_Grundtipps(9));
   Main().Checkbox_Sortierung_Spiele->setChecked(false);
