@@ -308,6 +308,43 @@ TEST_F(RowCommandTest, WithoutARankingOfEveryPositionTheEarlierRowsStayAndStaySh
   EXPECT_TRUE(Main().DBEdit_Anzahl_Reihen->isVisibleTo(&Main()));
 }
 
+TEST_F(RowCommandTest, SortedThroughTheWindowTheRowsCarryTheOutcomesOfTheTendencies) {
+  Main().Checkbox_Sortierung_Spiele->setChecked(false);
+  Main().Checkbox_Sortierung_SpieleClick();
+  Dm().Rangfolge = {};
+  const std::vector<TPosition> tendenzen = Positionen(14, 23);  // game 14: the additional one
+  for (const TPosition& t : tendenzen) {
+    ASSERT_TRUE(Dm().Table_Spiele.Locate("Nr_Spiel_Toto", std::int64_t{t.Spiel}, 0));
+    Dm().Table_Spiele.Edit();
+    Dm().Feld("Table_SpieleTendenz_1").SetAsInteger(t.Tendenz_1);
+    Dm().Feld("Table_SpieleTendenz_0").SetAsInteger(t.Tendenz_0);
+    Dm().Feld("Table_SpieleTendenz_2").SetAsInteger(t.Tendenz_2);
+    Dm().Table_Spiele.Post();
+  }
+  Main().MenuItem_Spiele_SortierenClick();
+  ASSERT_TRUE(Main().Checkbox_Sortierung_Spiele->isChecked());
+  const rows::Systemdefinition system = Feste_Grundtipps(8);
+  Kuerzen(system);
+  ASSERT_EQ(Dm().Fehleranzahl, 0) << Dm().Letzter_Fehler;
+
+  // The ranking the stored positions and tendencies give, read back from the matches.
+  rows::Rangfolge rangfolge;
+  for (const auto& z : Datensaetze("Spiele", {{"ID_Verband", 3}, {"Jahr", 2026}, {"Woche", 50}, {"ID_Ziehung", 1}})) {
+    const int position = static_cast<int>(Zahl(z, "Nr_Reihenfolge").value_or(0));
+    if (position < 1 || position > 13) continue;
+    rangfolge.Tipp_Rangfolge(static_cast<int>(*Zahl(z, "Nr_Spiel_Toto")), position, Zahl(z, "Tendenz_1"),
+                             Zahl(z, "Tendenz_0"), Zahl(z, "Tendenz_2"));
+  }
+  const TEinstellungen e = Einstellungen_lesen(Dm());
+  const auto erwartet = Erwartet(Bibliothek_kuerzen(system, e), rangfolge, e);
+  const auto gespeichert = Gespeicherte_Reihen(Dm());
+  ASSERT_EQ(gespeichert.size(), erwartet.size());
+  for (std::size_t i = 0; i < erwartet.size(); ++i)
+    ASSERT_EQ(gespeichert[i], erwartet[i]) << "row " << i + 1 << "\n stored   " << Beschreiben(gespeichert[i])
+                                           << "\n expected " << Beschreiben(erwartet[i]);
+  EXPECT_EQ(gespeichert[0].Tipps[13], 0) << "the additional game holds no position";
+}
+
 TEST_F(RowCommandTest, NothingHappensUnsortedOrWhileTheRowsAreFilteredByRank) {
   System_schreiben(Dm(), Feste_Grundtipps(9));
   Main().Checkbox_Sortierung_Spiele->setChecked(false);
