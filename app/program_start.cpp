@@ -9,6 +9,7 @@
 #include "app/form_option_druck.h"
 #include "app/form_toto.h"
 #include "app/german_ui.h"
+#include "app/row_command.h"
 #include "app/widgets/data_error.h"
 #include "app/widgets/text_codec.h"
 #include "league/form_fixtura.h"
@@ -49,6 +50,8 @@ TProgram::TProgram(const QString& programDirectory) {
   FMain->Form_Option_Druck = new TForm_Option_Druck(FMain.get());
   FCopyright = new TForm_Copyright(FMain.get());
   FMain->Form_Copyright = FCopyright;
+  auto* reihen = new TRow_Command(*FMain, dm);  // owned by the main window
+  FMain->Reihenkuerzung = [reihen] { reihen->BitBtn_ReihenkuerzungClick(); };
   FMain->ShowAvailableCommands();
   FMain->SetDataModule(FData.get());
 

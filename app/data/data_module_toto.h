@@ -32,6 +32,9 @@
 #include "engine/access/dataset/tdb_database.h"
 #include "engine/access/dataset/tdb_query.h"
 #include "engine/access/dataset/tdb_table.h"
+#include "rows/progress.h"
+#include "rows/reduction.h"
+#include "rows/system_definition.h"
 #include "rows/tip_ranking.h"
 
 namespace toto::data {
@@ -136,6 +139,32 @@ class TDataModule_Toto {
   // numbers through it; it lives as long as the data module.
   void Tipp_Rangfolge(int Spiel, int Position);
   rows::Rangfolge Rangfolge;
+
+  // ---- The row command's tables (system_rows.cpp, row_reduction.cpp, row_store.cpp).
+  // Empties Reihen_Wo and reads the system of the selection through Query_System and
+  // Query_System_Gr (all groups of its tendency set): the bounds per group and
+  // position, the group ranges and the game count of `Toto`. Records of a group outside
+  // 1..10 or a position outside 1..14 have no place in a system and are skipped. Both
+  // queries stay open.
+  rows::Systemdefinition System_laden();
+  // The number of system rows of the selection. With Schreiben the rows are also
+  // appended to Reihen_Wo (Reihe, Anzahl_Grundtipp, Anzahl_2_Tipp, Tipp_Spiel_01..14;
+  // the coverage columns null); without, Reihen_Wo is left empty.
+  std::int32_t Systemreihen_ermitteln(bool Schreiben);
+  // The row command's first press: Anzahl_Reihen := the count, posted (a missing Anzahl
+  // record is made with the key of Wahl). Returns the count.
+  std::int32_t Reihen_zaehlen();
+  // The row command's second press: expands the system, picks rows in memory
+  // (rows::Reihenkuerzung_berechnen, `fortschritt` after each picked row, false
+  // cancels) and stores what was picked: Reihen_Wo with its coverage columns, Reihen_Ku,
+  // the rows of `Reihen` by game number and their `Sicherheit` records (one per rank in
+  // use, values null with the option off), rows above the new count blanked. The rows
+  // are marked outdated (Anzeige_Reihen "f") before the first of them changes and shown
+  // ("t") only once the last is stored, so a failure or a crash in between never leaves
+  // a mix that counts as valid. Failures propagate.
+  rows::Kuerzungsergebnis Reihen_kuerzen(const rows::Fortschritt& fortschritt);
+  // The most system rows the row command reduces.
+  static constexpr std::int32_t kHoechstens_Systemreihen = 50000;
 
   // The field component of that name ("Table_SpieleTendenz_1"); raises for an unknown
   // name.
