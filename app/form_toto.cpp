@@ -66,6 +66,7 @@ void TForm_Toto::ConnectHandlers() {
   connect(help, &QShortcut::activated, this, &TForm_Toto::MenuItem_HilfeClick);
   Panel_Software_fuer->installEventFilter(this);
   Label_Software_fuer->installEventFilter(this);
+  ConnectMatchHandlers();
 }
 
 bool TForm_Toto::MatchViewVisible() const { return !Panel_Spielpaarungen->isHidden(); }
@@ -139,11 +140,6 @@ void TForm_Toto::SpeedButton_Spielpaarungen_ReihenClick() {
 void TForm_Toto::MenuItem_Spiele_SortierenClick() {
   Checkbox_Sortierung_Spiele->setChecked(!Checkbox_Sortierung_Spiele->isChecked());
   Checkbox_Sortierung_SpieleClick();
-}
-
-void TForm_Toto::Checkbox_Sortierung_SpieleClick() {
-  Systemmodus = Checkbox_Sortierung_Spiele->isChecked();
-  if (Sortierung_Spiele) Sortierung_Spiele();
 }
 
 void TForm_Toto::MenuItem_DruckClick() {

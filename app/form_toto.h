@@ -63,9 +63,6 @@ class TForm_Toto : public QMainWindow {
   // The row command and the win evaluation; not shown while unset.
   std::function<void()> Reihenkuerzung;
   std::function<void()> Gewinnermittlung;
-  // The switch between the unsorted and the sorted match list; unset, the window only
-  // records the mode.
-  std::function<void()> Sortierung_Spiele;
   // Shows or hides the commands after the windows above were set.
   void ShowAvailableCommands();
   // Whether the match view (rather than the rows view) is shown.
@@ -97,6 +94,14 @@ class TForm_Toto : public QMainWindow {
   void MenuItem_GewinnermittlungClick();
   void Panel_Software_fuerClick();
   void DBLookupComboBox_Wahl_Auswahllisten();
+  // The match list, the system grid and the group range (form_toto_matches.cpp,
+  // form_toto_system.cpp).
+  void DBGrid_SpielpaarungenExit();
+  void DBGrid_SystemExit();
+  void DBEdit_Gruppe_von_SpielChange();
+  void DBEdit_Gruppe_bis_SpielChange();
+  void DBEdit_Gruppe_von_SpielExit();
+  void DBEdit_Gruppe_bis_SpielExit();
   // Binds the rows and security grids to their data, or to nothing while the rows are
   // outdated.
   void Reihen_anzeigen();
@@ -174,6 +179,15 @@ class TForm_Toto : public QMainWindow {
   void BindData();
   bool OpenDatabase();
   void BindMatchGrid();
+  // The match grid's columns: percentages and bold game numbers (unsorted) or the
+  // ranked outcomes (sorted).
+  void SetMatchColumns(bool sorted);
+  // What the sort mode decides besides the grids: selection lists, group controls,
+  // system grid, import and win evaluation; then Bedienelemente_aktualisieren.
+  void ApplySortModeStates(bool sorted);
+  void ConnectMatchHandlers();
+  void GroupRangeTyped(widgets::TDBEdit* edit);
+  void GroupRangeLeft(widgets::TDBEdit* edit, const char* component, int repaired);
   void SetSystemmodus(bool on);
   void Centre();
   void FormShow();

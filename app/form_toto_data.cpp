@@ -200,6 +200,8 @@ void TForm_Toto::SetWorkArea(bool enabled) {
   for (widgets::TDBLookupComboBox* list :
        {DBLookupComboBox_Spielwoche, DBLookupComboBox_Jahr, DBLookupComboBox_Ziehung, DBLookupComboBox_Gruppe})
     EnableList(list, enabled);
+  // An enabled work area keeps what the sort mode allows (no pool change while sorted).
+  if (enabled) ApplySortModeStates(Checkbox_Sortierung_Spiele->isChecked());
 }
 
 void TForm_Toto::Panel_Software_fuerClick() {

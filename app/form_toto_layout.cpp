@@ -83,6 +83,10 @@ TDBGridColumn Column(const char* field, const QString& title, int width, bool ce
 
 TDBGridColumn Spacer(int width) { return Column("", QString(), width); }
 
+// Whole numbers of a small-integer column; bounds of the system are never negative.
+constexpr widgets::TIntRange kSmallIntRange{-32768, 32767};
+constexpr widgets::TIntRange kBoundRange{0, 32767};
+
 widgets::TDBGrid* Grid(QWidget* parent, const QRect& place, const QString& hint) {
   auto* grid = new widgets::TDBGrid(parent);
   grid->setGeometry(place);
@@ -176,22 +180,7 @@ void TForm_Toto::BuildMatchView(QWidget* client) {
   DBGrid_Spielpaarungen->setFont(SansSerifFont(16, true));
   DBGrid_Spielpaarungen->horizontalHeader()->setFont(SansSerifFont(16, true));
   DBGrid_Spielpaarungen->setShowGrid(false);
-  {
-    TDBGridColumn dash = Column("Trennstrich", "-", 15, true);
-    dash.Font = SansSerifFont(11);
-    TDBGridColumn result = Column("Totoergebnis", "T", 22, true);
-    result.Color = kNavy;
-    result.Font = SansSerifFont(16, true);
-    DBGrid_Spielpaarungen->SetColumns({Column("Nr_Spiel_Toto", "Nr", 30),
-                                       Column("Heimmannschaft", " Heimteam", 152, true),
-                                       dash,
-                                       Column("Auswmannschaft", " Auswärtsteam", 152, true),
-                                       Column("Tendenz_1", "1%", 40, true),
-                                       Column("Tendenz_0", "0%", 40, true),
-                                       Column("Tendenz_2", "2%", 40, true),
-                                       Spacer(5),
-                                       result});
-  }
+  SetMatchColumns(false);
 
   Caption(view, "System", 560, 16);
   Panel_System = Box(view, 550, 40, 102, 403, QFrame::NoFrame);
@@ -199,8 +188,12 @@ void TForm_Toto::BuildMatchView(QWidget* client) {
   // with the keyboard.
   DBGrid_System = Grid(Panel_System, QRect(0, 0, 102 + 20, 403), "Anzeige des Systems / Systemerstellung");
   DBGrid_System->horizontalHeader()->setFont(SansSerifFont(16, true));
-  DBGrid_System->SetColumns({Column("Tipp_1_Min", "G", 32, true), Column("Tipp_2_Max", "2.T", 32, true),
-                             Column("Tipp_3_Max", "3.T", 32, true)});
+  {
+    std::vector<TDBGridColumn> bounds{Column("Tipp_1_Min", "G", 32, true), Column("Tipp_2_Max", "2.T", 32, true),
+                                      Column("Tipp_3_Max", "3.T", 32, true)};
+    for (TDBGridColumn& bound : bounds) bound.Range = kBoundRange;
+    DBGrid_System->SetColumns(std::move(bounds));
+  }
   DBGrid_System->setEnabled(false);
 
   Caption(view, "Gruppen", 680, 16);
@@ -216,11 +209,42 @@ void TForm_Toto::BuildMatchView(QWidget* client) {
     edit->setFrame(false);
     edit->setAlignment(Qt::AlignCenter);
     edit->setFont(SansSerifFont(13, true));
+    // Positions; "0" and ends beyond the games are typed on purpose (see the filter).
+    edit->setValidator(new widgets::TIntRangeValidator({0, 99}, edit));
     SetHint(edit, rangeHint);
     left += 44;
   }
   QLabel* dash = Caption(Bevel_Gruppen, "-", 45, 46);
   dash->setFixedWidth(8);
+}
+
+// Unsorted: game numbers in bold, the tendencies in percent, all cells editable; sorted:
+// game numbers regular and the three outcomes ranked by tendency (calculated). Number
+// cells take only numbers that fit: game 1 to 15, tendencies 0 to 100.
+void TForm_Toto::SetMatchColumns(bool sorted) {
+  TDBGridColumn number = Column("Nr_Spiel_Toto", "Nr", 30);
+  number.Font = SansSerifFont(16, !sorted);
+  number.TitleFont = SansSerifFont(16, true);
+  number.Range = widgets::TIntRange{1, 15};
+  TDBGridColumn dash = Column("Trennstrich", "-", 15, true);
+  dash.TitleFont = SansSerifFont(11);
+  dash.TitleColor = QColor(Qt::gray);
+  TDBGridColumn result = Column("Totoergebnis", "T", 22, true);
+  result.Color = kNavy;
+  result.Font = SansSerifFont(16, true);
+  result.Range = kSmallIntRange;
+  std::vector<TDBGridColumn> tips;
+  if (sorted) {
+    tips = {Column("Toto_1_Tipp", "G", 40, true), Column("Toto_2_Tipp", "2.T", 40, true),
+            Column("Toto_3_Tipp", "3.T", 40, true)};
+  } else {
+    tips = {Column("Tendenz_1", "1%", 40, true), Column("Tendenz_0", "0%", 40, true),
+            Column("Tendenz_2", "2%", 40, true)};
+    for (TDBGridColumn& tendency : tips) tendency.Range = widgets::TIntRange{0, 100};
+  }
+  DBGrid_Spielpaarungen->SetColumns({number, Column("Heimmannschaft", " Heimteam", 152, true), dash,
+                                     Column("Auswmannschaft", " Auswärtsteam", 152, true), tips[0], tips[1], tips[2],
+                                     Spacer(5), result});
 }
 
 void TForm_Toto::BuildRowsView(QWidget* client) {

@@ -140,6 +140,14 @@ class TDataModule_Toto {
   void Tipp_Rangfolge(int Spiel, int Position);
   rows::Rangfolge Rangfolge;
 
+  // The two orders of the match list. By tendency: index "Index_Sortierung_Tendenz",
+  // every game numbered with its position (Nr_Reihenfolge, written by edit and post)
+  // and each position up to Anzahl_Spiele ranked by Tipp_Rangfolge; the additional
+  // game, last, gets its position but no ranking. By number: index "sys_primary"; the
+  // positions stay. Both leave the group filter of `Spiele` off.
+  void Spiele_nach_Tendenz_ordnen();
+  void Spiele_nach_Nummer_ordnen();
+
   // ---- The row command's tables (system_rows.cpp, row_reduction.cpp, row_store.cpp).
   // Empties Reihen_Wo and reads the system of the selection through Query_System and
   // Query_System_Gr (all groups of its tendency set): the bounds per group and
@@ -218,6 +226,7 @@ class TDataModule_Toto {
 
   std::map<std::string, tdb::TField*> FFelder;  // component name -> field
   bool FAuswahl_laeuft = false;  // DataSource_WahlDataChange is running
+  bool FNummerierung_laeuft = false;  // Spiele_nach_Tendenz_ordnen is numbering the games
 };
 
 }  // namespace toto::data

@@ -1,6 +1,7 @@
 // Handlers of the match list, the group filter and the rows view's rank filter.
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "app/data/data_module_toto.h"
 #include "app/data/pool_rules.h"
@@ -21,7 +22,7 @@ bool Sortiert(const THauptfenster_Hooks& hooks) { return hooks.Sortierung_Spiele
 
 // Editing a match in the unsorted list (not during an import) outdates counted rows.
 void TDataModule_Toto::Table_SpieleBeforeEdit() {
-  if (Sortiert(Hooks) || Table_Spiele_FX.Active() || !Reihen_gezaehlt()) return;
+  if (FNummerierung_laeuft || Sortiert(Hooks) || Table_Spiele_FX.Active() || !Reihen_gezaehlt()) return;
   Reihenstand_zuruecksetzen();
   Reihen_anzeigen();
   if (Hooks.Reihenkuerzung_freigeben) Hooks.Reihenkuerzung_freigeben(false);
@@ -54,6 +55,41 @@ void TDataModule_Toto::Tipp_Rangfolge(int Spiel, int Position) {
   Rangfolge.Tipp_Rangfolge(Spiel, Position, Wert_oder_nichts(Feld("Table_SpieleTendenz_1")),
                            Wert_oder_nichts(Feld("Table_SpieleTendenz_0")),
                            Wert_oder_nichts(Feld("Table_SpieleTendenz_2")));
+}
+
+// Numbers the games in index order. A sort key is written by every post; a key that
+// was stale (the game count changed since the game was last stored) moves its game
+// within the order, so the numbering runs once more over the order that now holds.
+void TDataModule_Toto::Spiele_nach_Tendenz_ordnen() {
+  TSperre sperre(FNummerierung_laeuft);
+  Table_Spiele.SetFiltered(false);
+  Table_Spiele.SetIndexName("Index_Sortierung_Tendenz");
+  Table_Spiele.Refresh();
+  const int spiele = Table_Toto.Active() ? Feld("Table_TotoAnzahl_Spiele").AsInteger() : 0;
+  tdb::TField& sortierung = Feld("Table_SpieleTendenz_Sortierung");
+  for (int durchgang = 0; durchgang < 2; ++durchgang) {
+    std::vector<tdb::TBookmark> reihenfolge;
+    for (Table_Spiele.First(); !Table_Spiele.Eof(); Table_Spiele.Next()) reihenfolge.push_back(Table_Spiele.Bookmark());
+    bool verschoben = false;
+    int position = 0;
+    for (tdb::TBookmark spiel : reihenfolge) {
+      ++position;
+      Table_Spiele.GotoBookmark(spiel);
+      const auto vorher = Wert_oder_nichts(sortierung);
+      Table_Spiele.Edit();
+      Feld("Table_SpieleNr_Reihenfolge").SetAsInteger(position);
+      Table_Spiele.Post();
+      verschoben = verschoben || vorher != Wert_oder_nichts(sortierung);
+      if (position <= spiele) Tipp_Rangfolge(Feld("Table_SpieleNr_Spiel_Toto").AsInteger(), position);
+    }
+    if (!verschoben) break;
+  }
+  Table_Spiele.First();
+}
+
+void TDataModule_Toto::Spiele_nach_Nummer_ordnen() {
+  Table_Spiele.SetFiltered(false);
+  Table_Spiele.SetIndexName("sys_primary");
 }
 
 bool TDataModule_Toto::Gruppenfilter(const tdb::TDataSet& kandidat) const {

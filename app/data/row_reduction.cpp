@@ -46,6 +46,11 @@ std::int32_t TDataModule_Toto::Reihen_zaehlen() {
 }
 
 rows::Kuerzungsergebnis TDataModule_Toto::Reihen_kuerzen(const rows::Fortschritt& fortschritt) {
+  // Without a ranking for every position (the match list never sorted) no row could
+  // be translated: refused before anything changes.
+  const rows::Kuerzungseinstellungen einstellungen = Einstellungen(*this);
+  rows::Tipps_umsetzen(rows::Alle_Grundtipps, Rangfolge, einstellungen.Anzahl_Spiele);
+
   const rows::Systemdefinition system = System_laden();
   const std::vector<rows::Systemreihe> lesefolge = rows::In_Lesefolge(rows::Systemreihen_ermitteln(system));
   const auto anzahl = static_cast<std::int32_t>(lesefolge.size());
@@ -57,11 +62,9 @@ rows::Kuerzungsergebnis TDataModule_Toto::Reihen_kuerzen(const rows::Fortschritt
   });
   Reihen_anzeigen();
 
-  const rows::Kuerzungseinstellungen einstellungen = Einstellungen(*this);
   rows::Kuerzungsergebnis ergebnis = rows::Reihenkuerzung_berechnen(lesefolge, einstellungen, fortschritt);
 
-  // Every picked row is translated before the first write, so that a position without
-  // a game fails before anything is stored.
+  // Every picked row is translated before the first write.
   const bool zusatzspiel = Feld("Table_TotoZusatzspiel").AsString() == "t";
   std::vector<reihentabellen::TNeue_Reihe> neu;
   neu.reserve(ergebnis.Reihen.size());
@@ -71,7 +74,7 @@ rows::Kuerzungsergebnis TDataModule_Toto::Reihen_kuerzen(const rows::Fortschritt
   for (int r = 1; r <= rows::Anzahl_Raenge; ++r)
     if (einstellungen.Rang[r - 1] > 0) raenge.push_back(r);
 
-  reihentabellen::Systemreihen_schreiben(Table_Reihen_Wo, lesefolge, ergebnis.Abdeckung);
+  reihentabellen::Systemreihen_schreiben(*this, lesefolge, ergebnis.Abdeckung);
   reihentabellen::Gewaehlte_schreiben(Table_Reihen_Ku, ergebnis.Reihen);
   reihentabellen::Reihen_speichern(*this, neu, raenge);
 

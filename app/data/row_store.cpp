@@ -1,14 +1,18 @@
 // The row command's writes: system rows with their coverage, picked rows, and the
 // stored rows of the selection with their security records.
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "app/data/data_module_toto.h"
 #include "app/data/link_fields.h"
 #include "app/data/row_tables.h"
+#include "engine/access/dataset/tdb_record_codec.h"
+#include "engine/access/session/api.h"
 #include "rows/row_word.h"
 
 namespace toto::data::reihentabellen {
@@ -24,7 +28,12 @@ TFieldValue Zahl_oder_null(const std::optional<T>& wert) {
   return static_cast<std::int64_t>(*wert);
 }
 
-std::string Zweistellig(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// "07", "14": the two-digit suffix of a column name.
+std::string Zweistellig(int n) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
 
 // The tip ranks of a row by position 1..14, for the columns Tipp_Spiel_01..14.
 void Tipps_anhaengen(std::vector<TFieldValue>& werte, rows::Reihenwort tipps) {
@@ -200,26 +209,63 @@ void Sicherheit_schreiben(TDataModule_Toto& dm, std::span<const TNeue_Reihe> neu
 
 }  // namespace
 
-void Systemreihen_schreiben(tdb::TTdbTable& reihen_wo, std::span<const rows::Systemreihe> reihen,
+// Straight through the relation rather than the table component: the record bytes
+// are made by the dataset layer's codec and appended by the handle interface, which
+// spares the component's per-record work (events, resync) on tens of thousands of
+// rows. The component is refreshed afterwards.
+void Systemreihen_schreiben(TDataModule_Toto& dm, std::span<const rows::Systemreihe> reihen,
                             std::span<const rows::Abdeckung_Systemreihe> abdeckung) {
-  std::vector<TFieldValue> werte;
+  tdb::TTdbTable& tabelle = dm.Table_Reihen_Wo;
+  if (!tabelle.Active()) tabelle.Open();
+  const int relation = tabelle.RelationHandle();
+  const auto pruefen = [&](int rc) {
+    if (rc < 0) dm.TdbDatabase_Toto.RaiseApiError("Reihen_Wo", rc);
+  };
+  std::vector<tdb::TdbColumnInfo> spalten;
+  pruefen(tdb::TdbRelationGetColumns(relation, spalten));
+  std::int32_t groesse = 0, vorhanden = 0;
+  pruefen(tdb::TdbRelationGetInfo(relation, groesse, vorhanden));
+  const tdb::TTdbRecordCodec codec(spalten, groesse);
+  std::vector<std::uint8_t> leer(static_cast<std::size_t>(groesse)), satz(leer.size());
+  pruefen(tdb::TdbRelationInitRecord(relation, leer.data(), leer.size()));
+
+  // Column numbers of the table by name, in the order the values are made below.
+  std::vector<std::size_t> spalte;
+  const auto nummer = [&](const std::string& name) {
+    const std::u16string breit(name.begin(), name.end());
+    for (std::size_t i = 0; i < spalten.size(); ++i)
+      if (spalten[i].Name == breit) return i;
+    throw std::runtime_error("Reihen_Wo: column " + name + " is missing");
+  };
+  for (const char* name : {"Reihe", "Anzahl_Grundtipp", "Anzahl_2_Tipp"}) spalte.push_back(nummer(name));
+  for (int i = 1; i <= rows::Max_Positionen; ++i) spalte.push_back(nummer("Tipp_Spiel_" + Zweistellig(i)));
+  for (int n = rows::Min_Richtige_Spalte; n <= rows::Max_Richtige_Spalte; ++n)
+    spalte.push_back(nummer("Richtige_" + Zweistellig(n)));
+  spalte.push_back(nummer("Richtige_Max"));
+  spalte.push_back(nummer("Tipp_Abdeckung"));
+
+  tdb::TRecordBuffer puffer;
+  puffer.Values.assign(spalten.size(), tdb::TCellValue{});
+  const auto zelle = [](std::optional<std::int64_t> wert) {
+    return wert ? tdb::TCellValue{*wert} : tdb::TCellValue{};
+  };
   for (std::size_t i = 0; i < reihen.size(); ++i) {
     const rows::Systemreihe& r = reihen[i];
-    werte.clear();
-    werte.insert(werte.end(), {Zahl(r.Reihe), Zahl(r.Anzahl_Grundtipp), Zahl(r.Anzahl_2_Tipp)});
-    Tipps_anhaengen(werte, r.Tipps);
-    werte.push_back(tdb::TNull{});  // Zusatzspiel
-    if (abdeckung.empty()) {
-      werte.insert(werte.end(), rows::Max_Richtige_Spalte - rows::Min_Richtige_Spalte + 3, tdb::TNull{});
-    } else {
-      const rows::Abdeckung_Systemreihe& a = abdeckung[i];
-      for (int n = rows::Min_Richtige_Spalte; n <= rows::Max_Richtige_Spalte; ++n)
-        werte.push_back(Zahl_oder_null(a.Richtige_Spalte(n)));
-      werte.push_back(Zahl_oder_null(a.Richtige_Max_Spalte()));
-      werte.push_back(Zahl(a.Tipp_Abdeckung));
-    }
-    reihen_wo.AppendRecord(werte);
+    std::size_t k = 0;
+    for (std::int64_t wert : {std::int64_t{r.Reihe}, std::int64_t{r.Anzahl_Grundtipp}, std::int64_t{r.Anzahl_2_Tipp}})
+      puffer.Values[spalte[k++]] = wert;
+    for (std::uint8_t rang : rows::Entpacken(r.Tipps)) puffer.Values[spalte[k++]] = std::int64_t{rang};
+    const rows::Abdeckung_Systemreihe* a = abdeckung.empty() ? nullptr : &abdeckung[i];
+    for (int n = rows::Min_Richtige_Spalte; n <= rows::Max_Richtige_Spalte; ++n)
+      puffer.Values[spalte[k++]] = a ? zelle(a->Richtige_Spalte(n)) : tdb::TCellValue{};
+    puffer.Values[spalte[k++]] = a ? zelle(a->Richtige_Max_Spalte()) : tdb::TCellValue{};
+    puffer.Values[spalte[k++]] = a ? zelle(a->Tipp_Abdeckung) : tdb::TCellValue{};
+    satz = leer;
+    codec.Encode(puffer, satz.data());
+    std::int32_t satznummer = 0;
+    pruefen(tdb::TdbRelationAppend(relation, satz.data(), satz.size(), satznummer));
   }
+  tabelle.Refresh();
 }
 
 void Gewaehlte_schreiben(tdb::TTdbTable& reihen_ku, std::span<const rows::Gewaehlte_Reihe> gewaehlt) {

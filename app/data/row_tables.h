@@ -21,7 +21,7 @@ namespace toto::data::reihentabellen {
 // Appends the system rows to `Reihen_Wo`: Reihe, Anzahl_Grundtipp, Anzahl_2_Tipp and
 // Tipp_Spiel_01..14 by position. `abdeckung` is empty (coverage columns null) or holds
 // the coverage of each row, in the same order.
-void Systemreihen_schreiben(tdb::TTdbTable& reihen_wo, std::span<const rows::Systemreihe> reihen,
+void Systemreihen_schreiben(TDataModule_Toto& dm, std::span<const rows::Systemreihe> reihen,
                             std::span<const rows::Abdeckung_Systemreihe> abdeckung);
 
 // Empties `Reihen_Ku` and appends the picked rows: Reihe and the tip ranks by position.

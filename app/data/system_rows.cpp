@@ -70,7 +70,7 @@ std::int32_t TDataModule_Toto::Systemreihen_ermitteln(bool Schreiben) {
   const rows::Systemdefinition system = System_laden();
   if (!Schreiben) return rows::Systemreihen_zaehlen(system);
   const std::vector<rows::Systemreihe> reihen = rows::Systemreihen_ermitteln(system);
-  reihentabellen::Systemreihen_schreiben(Table_Reihen_Wo, reihen, {});
+  reihentabellen::Systemreihen_schreiben(*this, reihen, {});
   return static_cast<std::int32_t>(reihen.size());
 }
 

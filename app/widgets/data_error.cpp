@@ -17,7 +17,10 @@ void SetDataErrorHandler(TDataErrorHandler handler) { Handler() = std::move(hand
 
 void ReportDataError(QWidget* control, const std::exception& error) {
   if (dynamic_cast<const tdb::EAbort*>(&error)) return;  // stopped on purpose, silently
-  QString message = MessageToQString(error.what());
+  ReportDataError(control, MessageToQString(error.what()));
+}
+
+void ReportDataError(QWidget* control, const QString& message) {
   if (Handler()) return Handler()(control, message);
   QMessageBox::critical(control, QString(), message);
 }

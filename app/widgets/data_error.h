@@ -15,6 +15,8 @@ namespace toto::widgets {
 using TDataErrorHandler = std::function<void(QWidget* control, const QString& message)>;
 void SetDataErrorHandler(TDataErrorHandler handler);
 void ReportDataError(QWidget* control, const std::exception& error);
+// A refusal the control itself decided on (a value outside its range).
+void ReportDataError(QWidget* control, const QString& message);
 
 // Runs an operation of a control on its dataset; a failure is reported and gives false.
 template <class F>

@@ -1,6 +1,9 @@
 #include "app/widgets/db_edit.h"
 
+#include <stdexcept>
+
 #include "app/widgets/data_error.h"
+#include "app/widgets/int_range_validator.h"
 #include "app/widgets/text_codec.h"
 
 namespace toto::widgets {
@@ -34,15 +37,32 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
 void TDBEdit::UpdateRecord() {
   TField* field = Field();
   if (!field) return;
+  if (const QValidator* v = validator(); v && !text().isEmpty()) {
+    QString shown = text();
+    int pos = 0;
+    if (v->validate(shown, pos) != QValidator::Acceptable) {
+      // The stored value stays; the post that asked for the text fails.
+      const auto* range = qobject_cast<const TIntRangeValidator*>(v);
+      // Messages travel as UTF-8.
+      throw std::invalid_argument((range ? range->RangeMessage() : "Ungültige Eingabe: " + shown).toStdString());
+    }
+  }
   field->SetText(FromQString(text()));  // may throw: the post that asked for it fails
   FUserModified = false;
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  emit Exited();
 }
 
 void TDBEdit::ShowField() {
   TField* field = Field();
   FUserModified = false;
-  setEnabled(field != nullptr);
-  if (!field) return setText(QString());
+  if (!field) {
+    setReadOnly(true);
+    return setText(QString());
+  }
   TDataSetState s = FLink.DataSet()->State();
   setReadOnly(!FLink.CanModify());
   setText(ToQString(s == dsEdit || s == dsInsert ? field->Text() : field->DisplayText()));

@@ -3,7 +3,10 @@
 // puts the dataset into edit state when the user types, and writes its text into the
 // field when editing finishes (Return, leaving the control) or when the dataset posts.
 // UserModified tells whether the shown text comes from the user rather than the
-// field; Changed is emitted for every change of the text by the user.
+// field; Changed is emitted for every change of the text by the user, Exited when the
+// edit loses the focus. Without a field the edit is empty and read-only; whether it is
+// enabled is left to the window. A validator set on the edit refuses keys as it is
+// typed; a text it does not find Acceptable is not written into the field.
 #include <QLineEdit>
 #include <string>
 
@@ -26,6 +29,10 @@ class TDBEdit : public QLineEdit {
 
  signals:
   void Changed();
+  void Exited();
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void ShowField();

@@ -100,6 +100,23 @@ bool TDBGridModel::GotoRow(int row) {
   });
 }
 
+void TDBGridModel::SetReadOnly(bool readOnly) {
+  if (FReadOnly == readOnly) return;
+  beginResetModel();
+  FReadOnly = readOnly;
+  endResetModel();
+  emit ActiveRowChanged(FActiveRow);
+}
+
+bool TDBGridModel::StartEdit(int row) {
+  if (FReadOnly || !FLink.Active() || row < 0 || row >= static_cast<int>(FRows.size())) return false;
+  if (row == FInsertRow) return true;
+  if (row != FActiveRow && !GotoRow(row)) return false;
+  TDataSet* ds = FLink.DataSet();
+  if (ds->State() != dsBrowse) return true;
+  return GuardDataOperation(nullptr, [&] { ds->Edit(); });
+}
+
 const TRecordBuffer* TDBGridModel::RowBuffer(int row) const {
   if (row < 0 || row >= static_cast<int>(FRows.size())) return nullptr;
   return &FRows[row];
@@ -156,15 +173,21 @@ QVariant TDBGridModel::headerData(int section, Qt::Orientation orientation, int 
   const TDBGridColumn& column = FColumns[section];
   if (role == Qt::DisplayRole) return column.Title;
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(column.TitleAlignment);
-  if (role == Qt::ForegroundRole && column.Color) return *column.Color;
-  if (role == Qt::FontRole && column.Font) return *column.Font;
+  if (role == Qt::ForegroundRole) {
+    if (column.TitleColor) return *column.TitleColor;
+    if (column.Color) return *column.Color;
+  }
+  if (role == Qt::FontRole) {
+    if (column.TitleFont) return *column.TitleFont;
+    if (column.Font) return *column.Font;
+  }
   return {};
 }
 
 Qt::ItemFlags TDBGridModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   TField* field = FieldOf(index.column());
-  if (field && !FColumns[index.column()].ReadOnly && !field->ReadOnly && !field->Calculated() &&
+  if (field && !FReadOnly && !FColumns[index.column()].ReadOnly && !field->ReadOnly && !field->Calculated() &&
       FLink.DataSet()->CanModify())
     f |= Qt::ItemIsEditable;
   return f;

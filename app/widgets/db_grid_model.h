@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/widgets/callback_data_link.h"
+#include "app/widgets/int_range_validator.h"
 
 namespace toto::widgets {
 
@@ -31,8 +32,13 @@ struct TDBGridColumn {
   Qt::Alignment TitleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
   bool ReadOnly = false;
   std::string DisplayFormat;  // floating-point fields: replaces the field's display mask
-  std::optional<QColor> Color;
-  std::optional<QFont> Font;
+  std::optional<QColor> Color;  // cell and title
+  std::optional<QFont> Font;    // cell and title
+  std::optional<QColor> TitleColor;  // the title only, instead of Color
+  std::optional<QFont> TitleFont;    // the title only, instead of Font
+  // A whole-number cell: the editor takes only numbers of this range (see
+  // TIntRangeValidator); none: any text, the field decides.
+  std::optional<TIntRange> Range;
 };
 
 class TDBGridModel : public QAbstractTableModel {
@@ -51,6 +57,12 @@ class TDBGridModel : public QAbstractTableModel {
   // the dataset refused.
   bool GotoRow(int row);
   tdb::TField* FieldOf(int column) const;
+  // A read-only model offers no cell for editing, whatever the columns say.
+  void SetReadOnly(bool readOnly);
+  bool ReadOnly() const { return FReadOnly; }
+  // The user started typing into a cell of the row: its record becomes the active one
+  // and the dataset enters edit state at once, as it does for a typed field value.
+  bool StartEdit(int row);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -76,6 +88,7 @@ class TDBGridModel : public QAbstractTableModel {
   std::vector<tdb::TRecordBuffer> FRows;
   int FActiveRow = -1;
   int FInsertRow = -1;  // row of the record being inserted, -1 when none
+  bool FReadOnly = false;
 };
 
 }  // namespace toto::widgets

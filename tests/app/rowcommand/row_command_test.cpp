@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <memory>
 
@@ -41,7 +43,6 @@ class RowCommandTest : public ::testing::Test {
       Fragen.push_back(text);
       return Antwort;
     };
-    Befehl()->Escape_gedrueckt = [] { return false; };
     // The match list sorted by tendency (association 3: 13 games and an additional one).
     Main().Checkbox_Sortierung_Spiele->setChecked(true);
     Rangfolge_setzen(Dm(), Positionen(13, 7));
@@ -235,6 +236,25 @@ TEST_F(RowCommandTest, EscapeKeepsThePickedRowsBlanksTheRestAndShowsThem) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(RowCommandTest, TheEscapeKeyPressedWhileTheRowsArePickedCancels) {
+  System_schreiben(Dm(), Feste_Grundtipps(7));
+  Druecken();
+  Messages() = {};
+  // Pressed and released at once: the command reads it at its next look.
+  QTimer::singleShot(0, &Main(), [this] {
+    for (QEvent::Type art : {QEvent::KeyPress, QEvent::KeyRelease})
+      QCoreApplication::postEvent(Main().DBGrid_Reihen, new QKeyEvent(art, Qt::Key_Escape, Qt::NoModifier));
+  });
+  Druecken();
+  ASSERT_EQ(Messages().Shown.size(), 1u);
+  EXPECT_EQ(Messages().Shown[0].Text, "Berechnung abgebrochen!");
+  // The timer and the keys take an event round or two to arrive: a row or three.
+  const std::size_t gewaehlt = Datensaetze("Reihen_Ku").size();
+  EXPECT_GE(gewaehlt, 1u);
+  EXPECT_LE(gewaehlt, 3u);
+  EXPECT_EQ(Anzeige_Reihen(Dm()), "t");
+}
+
 TEST_F(RowCommandTest, ASystemWithoutRowsBlanksTheEarlierRowsAndStillCountsAsReduced) {
   Kuerzen(Feste_Grundtipps(10));  // 27 rows
   ASSERT_FALSE(Gespeicherte_Reihen(Dm()).empty());
@@ -271,6 +291,21 @@ TEST_F(RowCommandTest, AChangedTendencyAfterAReductionHidesTheRowsAtOnce) {
   Main().MenuItem_DruckClick();
   ASSERT_EQ(Messages().Shown.size(), 1u);
   EXPECT_EQ(Messages().Shown[0].Text, "Bitte erst Reihenkürzung vornehmen.");
+}
+
+TEST_F(RowCommandTest, WithoutARankingOfEveryPositionTheEarlierRowsStayAndStayShown) {
+  Kuerzen(Feste_Grundtipps(9));
+  const auto vorher = Gespeicherte_Reihen(Dm());
+  Dm().Rangfolge.Spiel_an_Position[12] = 0;  // position 13 without its game
+  const int fehler = Dm().Fehleranzahl;
+  Druecken();
+  EXPECT_EQ(Dm().Fehleranzahl, fehler + 1);
+  EXPECT_NE(Dm().Letzter_Fehler.find("Spiel_an_Position[13]"), std::string::npos) << Dm().Letzter_Fehler;
+  EXPECT_EQ(Gespeicherte_Reihen(Dm()), vorher);
+  EXPECT_EQ(Anzeige_Reihen(Dm()), "t");
+  EXPECT_TRUE(Zeilen_angezeigt());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(Main().DBEdit_Anzahl_Reihen->isVisibleTo(&Main()));
 }
 
 TEST_F(RowCommandTest, NothingHappensUnsortedOrWhileTheRowsAreFilteredByRank) {

@@ -92,8 +92,11 @@ void System_schreiben(TDataModule_Toto& dm, const rows::Systemdefinition& system
   }
   Ersetzen(dm, "System", grenzen);
   Ersetzen(dm, "System_Gr", gruppen);
-  dm.Table_System.Refresh();
-  dm.Table_System_Gr.Refresh();
+  // Reopened, not refreshed: the record they stood on may be gone.
+  for (tdb::TTdbTable* t : {&dm.Table_System, &dm.Table_System_Gr}) {
+    t->Close();
+    t->Open();
+  }
   dm.Reihenstand_zuruecksetzen();
   dm.Reihen_anzeigen();
 }
