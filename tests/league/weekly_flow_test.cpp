@@ -17,6 +17,7 @@
 #include "app/program_start.h"
 #include "app/row_command.h"
 #include "app/widgets/db_grid.h"
+#include "engine/access/dataset/tdb_table.h"
 #include "league/form_fixtura.h"
 #include "tests/support/temp_dir.h"
 #include "tools/totodb/provision/provision.h"
@@ -102,8 +103,7 @@ TEST_F(WeeklyFlowTest, ImportThirteenMatchesSortByTendencyAndStoreRows) {
   Main().Checkbox_Sortierung_Spiele->click();
   ASSERT_TRUE(Main().Checkbox_Sortierung_Spiele->isChecked());
   ASSERT_TRUE(Main().SpeedButton_Systemreihen_Reihenkuerzung->isEnabled()) << FMeldungen.Zeilen();
-  if (Dm().Rangfolge.Spiel_an_Position[0] == 0)
-    GTEST_SKIP() << "the sort switch only records the mode: no game placed at position 1, no outcome ranking";
+  ASSERT_NE(Dm().Rangfolge.Spiel_an_Position[0], 0) << "the sort switch ranks the games by position";
 
   // 3. The system typed into the system grid at the last position (bounds count over
   //    the positions up to it): at most 3 second tips, no third tip, so 1 + 13 + 78 +
@@ -133,23 +133,36 @@ TEST_F(WeeklyFlowTest, ImportThirteenMatchesSortByTendencyAndStoreRows) {
   QApplication::processEvents();
   ASSERT_EQ(Dm().Fehleranzahl, 0) << Dm().Letzter_Fehler;
 
-  // The rows are stored for the week and shown.
+  // The rows count as valid, the rows view shows the rows grid on them.
   EXPECT_EQ(Dm().Feld("Table_AnzahlAnzeige_Reihen").AsString(), "t") << FMeldungen.Zeilen();
-  // Up to the association's row limit (100 as provisioned), each with an outcome code
-  // for each of the 13 games.
-  tdb::TTdbTable& reihen = Dm().Table_Reihen;
+  EXPECT_FALSE(Main().MatchViewVisible());
+  EXPECT_EQ(Main().DBGrid_Reihen->DataSource(), &Dm().DataSource_Reihen);
+  // Up to the association's row limit (100 as provisioned), numbered from 1, each with
+  // an outcome code for each of the 13 games, read from the table itself.
+  tdb::TTdbTable reihen;
+  reihen.SetDatabaseName(Dm().TdbDatabase_Toto.DatabaseName());
+  reihen.SetTableName("Reihen");
+  reihen.Open();
   std::int64_t gespeichert = 0;
   for (reihen.First(); !reihen.Eof(); reihen.Next()) {
+    bool der_Woche = true;
+    for (auto [spalte, wahl] : {std::pair{"ID_Verband", "ID_Verband"}, {"Jahr", "Jahr_aktuell"},
+                                {"Woche", "Woche_aktuell"}, {"ID_Ziehung", "ID_Ziehung"}, {"ID_Tendenz", "ID_Tendenz"},
+                                {"ID_Allgorithmus", "ID_Allgorithmus"}})
+      der_Woche = der_Woche && reihen.FieldByName(spalte)->AsInteger() ==
+                                   Dm().Feld(std::string("Table_Wahl") + wahl).AsInteger();
+    if (!der_Woche) continue;
     ++gespeichert;
+    EXPECT_EQ(reihen.FieldByName("Reihe")->AsInteger(), gespeichert);
     for (int spiel = 1; spiel <= 13; ++spiel) {
       tdb::TField& tipp = *reihen.FieldByName((spiel < 10 ? "Tipp_Spiel_0" : "Tipp_Spiel_") + std::to_string(spiel));
       EXPECT_TRUE(!tipp.IsNull() && tipp.AsInteger() >= 0 && tipp.AsInteger() <= 2)
           << "row " << gespeichert << ", game " << spiel << ": " << tipp.AsString();
     }
   }
+  reihen.Close();
   EXPECT_GT(gespeichert, 0) << FMeldungen.Zeilen();
   EXPECT_LE(gespeichert, 100);
-  EXPECT_FALSE(Main().MatchViewVisible()) << "the rows view is shown";
 }
 
 }  // namespace
