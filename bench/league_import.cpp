@@ -243,6 +243,7 @@ void BM_EngineImportOpen(benchmark::State& state) {
 void BM_EngineJoin(benchmark::State& state) {
   data::TDataModule_Toto& dm = *TheWorld().Dm;
   dm.TdbDatabase_FX.SetLocation(dm.Feld("Table_WahlVerzeichnis_FX").AsString() + "DB_Fixtura");
+  dm.TdbDatabase_FX.SetAutoCreateIndexes(false);  // as the import connects it
   dm.TdbDatabase_FX.SetConnected(true);
   const std::string sql = league::Spielpaarungen_Abfrage(
       league::Datumsfenster(dm.Feld("Table_WahlJahr_aktuell").AsInteger(), dm.Feld("Table_WahlWoche_aktuell").AsInteger(),

@@ -41,6 +41,11 @@ TLadeergebnis TFixtura_Import::Oeffnen() {
   // The directory is stored as engine text; the location is a file name (UTF-8).
   const std::string verzeichnis = tdb::AnsiToUtf8(FDm.Feld("Table_WahlVerzeichnis_FX").AsString());
   FDm.TdbDatabase_FX.SetLocation(verzeichnis + kDatenbankname);
+  // The league database belongs to the league program and is only read here. With
+  // scratch indexes allowed, the team query (no index on ID_Sportart) would build one
+  // inside that database and remove it again at the disconnect: two durable commits
+  // into somebody else's file for one pass over a small table.
+  FDm.TdbDatabase_FX.SetAutoCreateIndexes(false);
   FDm.TdbDatabase_FX.SetConnected(true);
   if (!FDm.Table_Spiele_FX.Active()) FDm.Table_Spiele_FX.Open();
   const TLadeergebnis ergebnis = Spielpaarungen_laden();

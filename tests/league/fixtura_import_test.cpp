@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 
 #include "tests/league/league_fixture.h"
 #include "tools/totodb/provision/provision.h"
@@ -164,6 +166,29 @@ TEST_F(FixturaImportTest, NoEstimatedMatchInTheWindowEmptiesTheList) {
   Waehle(2020, 11, 1);
   EXPECT_EQ(import.Oeffnen(), TLadeergebnis::Keine_Estimations);
   EXPECT_TRUE(Liste().empty());
+}
+
+// The league database belongs to the league program: reading the week and closing
+// again leaves its folder as it was, byte for byte (no scratch index, no lock file left).
+TEST_F(FixturaImportTest, ReadingTheWeekLeavesTheLeagueFolderAsItWas) {
+  Liga_schreiben(kMannschaften, {TSpiel(1001, {2020, 3, 7}), TSpiel(1002, {2020, 3, 8})});
+  const auto abbild = [&] {
+    std::map<std::string, std::string> dateien;
+    for (const auto& e : std::filesystem::directory_iterator(Ligaverzeichnis())) {
+      std::ifstream in(e.path(), std::ios::binary);
+      dateien[e.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return dateien;
+  };
+  const auto vorher = abbild();
+  ASSERT_EQ(vorher.size(), 1u);
+  TFixtura_Import import(Dm());
+  for (int mal = 0; mal < 2; ++mal) {
+    ASSERT_EQ(import.Oeffnen(), TLadeergebnis::Geladen);
+    EXPECT_EQ(Liste().size(), 2u);
+    import.Schliessen();
+    EXPECT_TRUE(abbild() == vorher) << "after opening " << mal + 1 << " time(s)";
+  }
 }
 
 // A league database the import cannot use raises, and the Toto database keeps what it

@@ -1,6 +1,8 @@
 // The catalog's relation slots, table names, the unlock thread.
 #include "engine/access/catalog/catalog.h"
 
+#include <chrono>
+
 #include "engine/access/schema/index_names.h"
 #include "engine/access/schema/table_name.h"
 #include "engine/storage/fs/file_system.h"
@@ -53,13 +55,20 @@ void TTdbCatalog::Open() {
     OpenTable(u"sys_UserColumns", {}, kAllTableRights);
   }
   FOpen = true;
-  FStop = false;
+  {
+    std::lock_guard<std::mutex> stop(FStopMutex);
+    FStop = false;
+  }
   FUnlockThread = std::thread([this] { UnlockLoop(); });
 }
 
 void TTdbCatalog::Close() {
   if (FUnlockThread.joinable()) {
-    FStop = true;
+    {
+      std::lock_guard<std::mutex> stop(FStopMutex);
+      FStop = true;
+    }
+    FStopWake.notify_all();
     FUnlockThread.join();
   }
   std::lock_guard<std::recursive_mutex> guard(FRelationListSync);
@@ -74,8 +83,11 @@ void TTdbCatalog::Close() {
 }
 
 void TTdbCatalog::UnlockLoop() {
-  while (!FStop) {
-    platform::SleepMs(kUnlockIntervalMs);
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> stop(FStopMutex);
+      if (FStopWake.wait_for(stop, std::chrono::milliseconds(kUnlockIntervalMs), [this] { return FStop; })) return;
+    }
     try {
       ReleaseIdleLocks();
     } catch (const std::exception& e) {

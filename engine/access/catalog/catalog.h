@@ -12,7 +12,7 @@
 //
 // Failures are raised as ETdbEngine; the session records them as its last error.
 #include <array>
-#include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -177,7 +177,11 @@ class TTdbCatalog {
   std::array<Slot, kMaxRelations + 1> FSlots;  // index 0 unused
   TTdbAdlModel FAdlModel;
   std::thread FUnlockThread;
-  std::atomic<bool> FStop{false};
+  // FStop is set under FStopMutex and FStopWake notified, so that Close need not wait
+  // out the thread's pause between two rounds.
+  std::mutex FStopMutex;
+  std::condition_variable FStopWake;
+  bool FStop = false;
   bool FOpen = false;
   TTdbRecordRulesFactory FRulesFactory;
 };

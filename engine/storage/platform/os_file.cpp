@@ -252,7 +252,12 @@ OsFile OsFile::CreateOnce(const std::string& path, bool& raced) {
     raced = true;
     return file;
   }
-  if (::ftruncate(fd, 0) != 0) {
+  // An empty file (a new one above all) is left as it is: on some file systems a cut to
+  // size 0 makes the next close write the file's new data out at once, and the later
+  // removal of a short-lived file (a lock file) then has to free, and discard, its blocks.
+  struct stat st;
+  const bool empty = ::fstat(fd, &st) == 0 && st.st_size == 0;
+  if (!empty && ::ftruncate(fd, 0) != 0) {
     int e = errno;
     ::close(fd);
     detail::SetErrorFromErrno(e);
