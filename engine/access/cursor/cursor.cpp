@@ -103,6 +103,7 @@ void TTdbCursor::SortByOrdering(TTdbBookmarkList& list) {
 
 void TTdbCursor::Rebuild() {
   const std::int32_t keep = FAccessor->RecordNo();
+  FSeenChanges = Relation().LocalChangeCount();
   bool haveList = false;
   TTdbBookmarkList list;
   if (FMaster != nullptr) {
@@ -249,7 +250,11 @@ void TTdbCursor::Append() {
 std::int32_t TTdbCursor::Post() {
   DoneBlobTransfer();
   const bool appended = FAccessor->EditState() == esAppend;
+  // The cursor's own write is placed into its list below; a list that was current
+  // stays current.
+  const bool current = Relation().LocalChangeCount() == FSeenChanges;
   const std::int32_t recNo = FAccessor->Post();
+  if (current) FSeenChanges = Relation().LocalChangeCount();
   if (FAccessor->AccessType() != tatBookmarks) {
     // A record the incremental filter or the range no longer admits: the next, else
     // the previous, else the first visible record, else before the first.
@@ -326,6 +331,10 @@ void TTdbCursor::PlaceInList(std::int32_t recNo, bool edited) {
 
 bool TTdbCursor::Refresh(bool checkOthers) {
   if (checkOthers && Relation().CheckUpdate()) FDirty = true;
+  // A list (link, static filter) misses what other cursors of this process wrote
+  // since it was built; an index path reads them anyway.
+  if (checkOthers && FAccessor->AccessType() == tatBookmarks && Relation().LocalChangeCount() != FSeenChanges)
+    FDirty = true;
   FAccessor->Invalidate();
   if (!FDirty) return false;
   Rebuild();

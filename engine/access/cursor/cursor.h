@@ -176,8 +176,10 @@ class TTdbCursor {
   void DoneBlobTransfer();
 
   // ---- Refresh -------------------------------------------------------------------------
-  // checkOthers: the relation first checks whether another session or process changed
-  // it. Drops the buffered record; rebuilds when dirty. True when it rebuilt.
+  // checkOthers (an explicit refresh): the relation first checks whether another
+  // session or process changed it, and a list-based visible set is rebuilt when other
+  // cursors of this process wrote to the relation since it was built. Drops the
+  // buffered record; rebuilds when dirty. True when it rebuilt.
   bool Refresh(bool checkOthers);
   bool Dirty() const { return FDirty; }
 
@@ -224,6 +226,9 @@ class TTdbCursor {
   TTdbCatalog& FCatalog;
   int FRltnIdx;
   std::unique_ptr<TTdbAccessor> FAccessor;
+  // The relation's local change count when the visible list was last built (or last
+  // followed by this cursor's own post).
+  std::uint64_t FSeenChanges = 0;
   std::u16string FSorting;
   int FSortIndexNo = -1;
   bool FSortReverse = false;

@@ -110,6 +110,7 @@ void TTdbBaseTable::CheckRecord(const std::uint8_t* record, std::int32_t exceptR
 }
 
 void TTdbBaseTable::AfterWrite() {
+  CountLocalChange();
   if ((FRights & tarSecureFlush) != 0) Flush();
 }
 

@@ -37,6 +37,11 @@ class TTdbRelation {
  public:
   virtual ~TTdbRelation() = default;
 
+  // Counts the writes of this process to the relation (append, replace, delete,
+  // emptying). A cursor whose visible set is a list compares it with the count it last
+  // saw, so that an explicit refresh shows what other cursors of the process wrote.
+  std::uint64_t LocalChangeCount() const { return FLocalChanges; }
+
   virtual const std::u16string& GetName() const = 0;
   virtual const std::string& GetFileName() const = 0;
   virtual int GetLevel() const = 0;
@@ -84,6 +89,12 @@ class TTdbRelation {
 
   virtual void AddListener(TTdbRelationListener* listener) = 0;
   virtual void RemoveListener(TTdbRelationListener* listener) = 0;
+
+ protected:
+  void CountLocalChange() { ++FLocalChanges; }
+
+ private:
+  std::uint64_t FLocalChanges = 0;
 };
 
 }  // namespace tdb

@@ -112,6 +112,33 @@ TEST(MasterDetail, DeletedDetailKeepsTheMovedRecordInPlace) {
   EXPECT_EQ(Walk(other, 3), (Texts{"d", "c"}));
 }
 
+// What other cursors of the process (or the relation directly) write into a detail
+// set appears at an explicit refresh; a refresh without cause keeps the writer's own
+// record whose link columns changed, as the list does until the link runs again.
+TEST(MasterDetail, ExplicitRefreshShowsWhatOtherCursorsWrote) {
+  OrdersFixture fx;
+  TTdbRelation& r = fx.Rel(fx.Auftrag);
+  TTdbAccessor& d = fx.Detail.Accessor();
+  d.First();
+  d.Next();  // "c" moves to Kunde 2 but stays in the list
+  d.Edit();
+  CursorFixture::SetValues(r, d.WorkBuffer(), {"20"});
+  fx.Detail.Post();
+  EXPECT_FALSE(fx.Detail.Refresh(true));
+  EXPECT_EQ(Walk(fx.Detail, 3), (Texts{"a", "d", "c"}));
+
+  TTdbCursor writer(fx.Catalog, fx.Auftrag);  // unlinked, as a second table component
+  writer.Append();
+  CursorFixture::SetValues(r, writer.Accessor().WorkBuffer(), {"10", "400", "e"});
+  writer.Post();
+  fx.Add(fx.Auftrag, {"10", "500", "f"});  // straight through the relation
+  EXPECT_EQ(Walk(fx.Detail, 3), (Texts{"a", "d", "c"}));  // the list as it was built
+  EXPECT_FALSE(fx.Detail.Refresh(false));  // only an explicit refresh looks
+  EXPECT_TRUE(fx.Detail.Refresh(true));
+  EXPECT_EQ(Walk(fx.Detail, 3), (Texts{"a", "d", "e", "f"}));
+  EXPECT_FALSE(fx.Detail.Refresh(true));  // nothing new since
+}
+
 TEST(MasterDetail, TableLinkedToItselfThroughAnAlias) {
   CursorFixture fx;
   fx.Add(fx.Person, {"1", "0", "Oma"});
