@@ -5,7 +5,9 @@
 #include "engine/access/dataset/framework_messages.h"
 #include "engine/access/dataset/number_format.h"
 #include "engine/access/errors/access_exceptions.h"
+#include "engine/access/errors/dataset_messages.h"
 #include "engine/storage/types/date_time.h"
+#include "engine/storage/types/win1252.h"
 
 namespace tdb {
 
@@ -109,6 +111,63 @@ TCellValue TStringField::StringToCell(const std::string& value) const {
   return value;
 }
 
+// Blobs and wide memos.
+
+std::string TBlobField::AsBytes() const {
+  const auto* bytes = std::get_if<std::string>(&CurrentCell());
+  return bytes != nullptr ? *bytes : std::string();
+}
+
+void TBlobField::SetAsBytes(const std::string& bytes) {
+  if (bytes.empty()) return Clear();
+  CheckBytes(bytes);
+  WriteCurrentCell(bytes);
+}
+
+namespace {
+
+std::u16string WideOfBytes(const std::string& bytes) {
+  std::u16string text(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i)
+    text[i] = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+                                    static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
+  return text;
+}
+
+std::string BytesOfWide(const std::u16string& text) {
+  std::string bytes(text.size() * 2, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+void TWideMemoField::CheckBytes(const std::string& bytes) const {
+  if (bytes.size() % 2 != 0) RaiseInvalid(dataset_message::kInvalidWideMemo, FieldName());
+}
+
+std::u16string TWideMemoField::AsWideString() const { return WideOfBytes(AsBytes()); }
+
+void TWideMemoField::SetAsWideString(const std::u16string& text) { SetAsBytes(BytesOfWide(text)); }
+
+std::int64_t TWideMemoField::CellToInteger(const TCellValue& cell) const {
+  return TStringField::CellToInteger(CellToString(cell));
+}
+
+double TWideMemoField::CellToFloat(const TCellValue& cell) const {
+  return TStringField::CellToFloat(CellToString(cell));
+}
+
+std::string TWideMemoField::CellToString(const TCellValue& cell) const {
+  const auto* bytes = std::get_if<std::string>(&cell);
+  return bytes != nullptr ? WideToAnsi(WideOfBytes(*bytes)) : std::string();
+}
+
+TCellValue TWideMemoField::StringToCell(const std::string& value) const { return BytesOfWide(AnsiToWide(value)); }
+
 // Dates.
 
 namespace {
@@ -188,6 +247,10 @@ std::unique_ptr<TField> CreateField(TFieldType type, int size) {
       return std::make_unique<TDateField>();
     case ftMemo:
       return std::make_unique<TMemoField>();
+    case ftBlob:
+      return std::make_unique<TBlobField>();
+    case ftWideMemo:
+      return std::make_unique<TWideMemoField>();
     case ftString:
     case ftUnknown:
       break;

@@ -45,6 +45,7 @@ constexpr TdbResult kRestructuringFailed = -21;
 constexpr TdbResult kTableAccessNotPossible = -31;
 constexpr TdbResult kCannotDeleteTable = -51;
 constexpr TdbResult kCouldNotCreateSession = -53;
+constexpr TdbResult kCannotCreateFile = -54;
 constexpr TdbResult kDatabaseNotFound = -58;
 constexpr TdbResult kRecordMissing = -11;
 constexpr TdbResult kBufferTooSmall = -103;
@@ -150,6 +151,13 @@ TdbResult TdbDatabaseClose(int sessionHdl) {
   CloseSessionCursors(sessionHdl);
   return OnSession(sessionHdl, kApiEngineError, [](TTdbLocalSession& s) -> TdbResult {
     s.CloseDatabase();
+    return 0;
+  });
+}
+
+TdbResult TdbDatabaseCreate(int sessionHdl, const std::string& location, bool singleFile) {
+  return OnSession(sessionHdl, kCannotCreateFile, [&](TTdbLocalSession&) -> TdbResult {
+    TTdbLocalSession::CreateDatabase(location, singleFile);
     return 0;
   });
 }

@@ -72,6 +72,10 @@ TdbResult TdbDatabaseOpen(int sessionHdl, const std::string& location, std::uint
                           const std::u16string& password, int cacheSizeKb,
                           std::uint32_t* effectiveFlags = nullptr);
 TdbResult TdbDatabaseClose(int sessionHdl);
+// Makes an empty database at an absolute location: a new container with 8192-byte
+// pages (".tdbd" appended without extension; an existing file or directory fails) or a
+// directory. The session needs no open database. −54 on failure.
+TdbResult TdbDatabaseCreate(int sessionHdl, const std::string& location, bool singleFile);
 // 0 directory, 1 single file.
 TdbResult TdbDatabaseGetType(int sessionHdl, int& databaseType);
 // Every open table checks whether another client changed it; changed tells.
