@@ -106,7 +106,9 @@ struct TdbColumnInfo {
   bool Nullable = false;
 };
 TdbResult TdbRelationGetColumns(int relationHdl, std::vector<TdbColumnInfo>& columns);
-// Record buffers hold the relation's record size (−103 when smaller).
+// Record buffers hold the relation's record size (−103 when smaller). A memo or blob
+// reference in a written buffer that is not the record's own (read from another record)
+// is copied into a chain of the written record.
 TdbResult TdbRelationRead(int relationHdl, std::int32_t recNo, std::uint8_t* buffer, std::size_t size);  // −11
 TdbResult TdbRelationInitRecord(int relationHdl, std::uint8_t* buffer, std::size_t size);
 TdbResult TdbRelationAppend(int relationHdl, const std::uint8_t* buffer, std::size_t size,
