@@ -7,6 +7,7 @@
 #include "engine/access/errors/access_exceptions.h"
 #include "engine/access/errors/dataset_messages.h"
 #include "engine/storage/types/date_time.h"
+#include "engine/storage/types/little_endian.h"
 #include "engine/storage/types/win1252.h"
 
 namespace tdb {
@@ -124,34 +125,13 @@ void TBlobField::SetAsBytes(const std::string& bytes) {
   WriteCurrentCell(bytes);
 }
 
-namespace {
-
-std::u16string WideOfBytes(const std::string& bytes) {
-  std::u16string text(bytes.size() / 2, u'\0');
-  for (std::size_t i = 0; i < text.size(); ++i)
-    text[i] = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
-                                    static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
-  return text;
-}
-
-std::string BytesOfWide(const std::u16string& text) {
-  std::string bytes(text.size() * 2, '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
-  }
-  return bytes;
-}
-
-}  // namespace
-
 void TWideMemoField::CheckBytes(const std::string& bytes) const {
   if (bytes.size() % 2 != 0) RaiseInvalid(dataset_message::kInvalidWideMemo, FieldName());
 }
 
-std::u16string TWideMemoField::AsWideString() const { return WideOfBytes(AsBytes()); }
+std::u16string TWideMemoField::AsWideString() const { return le::Utf16FromBytes(AsBytes()); }
 
-void TWideMemoField::SetAsWideString(const std::u16string& text) { SetAsBytes(BytesOfWide(text)); }
+void TWideMemoField::SetAsWideString(const std::u16string& text) { SetAsBytes(le::Utf16Bytes(text)); }
 
 std::int64_t TWideMemoField::CellToInteger(const TCellValue& cell) const {
   return TStringField::CellToInteger(CellToString(cell));
@@ -163,10 +143,10 @@ double TWideMemoField::CellToFloat(const TCellValue& cell) const {
 
 std::string TWideMemoField::CellToString(const TCellValue& cell) const {
   const auto* bytes = std::get_if<std::string>(&cell);
-  return bytes != nullptr ? WideToAnsi(WideOfBytes(*bytes)) : std::string();
+  return bytes != nullptr ? WideToAnsi(le::Utf16FromBytes(*bytes)) : std::string();
 }
 
-TCellValue TWideMemoField::StringToCell(const std::string& value) const { return BytesOfWide(AnsiToWide(value)); }
+TCellValue TWideMemoField::StringToCell(const std::string& value) const { return le::Utf16Bytes(AnsiToWide(value)); }
 
 // Dates.
 

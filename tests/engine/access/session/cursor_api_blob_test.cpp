@@ -13,10 +13,9 @@ namespace {
 
 const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 
-TEST(CursorApiBlob, MemoRoundTripAndTransferStates) {
-  toto::test::TempDir dir;
+// A database with the table Notiz (Nr AutoInc, Text Memo), opened with a cursor on it.
+void OpenNotiz(const toto::test::TempDir& dir, int& session, int& rel, int& cursor) {
   TTdbLocalSession::CreateDatabase(dir.File("Toto.tdbd"), true);
-  int session = 0, rel = 0, cursor = 0;
   ASSERT_EQ(TdbSessionCreate(session), 0);
   ASSERT_EQ(TdbDatabaseOpen(session, dir.File("Toto.tdbd"), 0, u"", 4096), 0);
   TTdbTableDefinition def;
@@ -26,6 +25,12 @@ TEST(CursorApiBlob, MemoRoundTripAndTransferStates) {
   ASSERT_EQ(TdbTableCreate(session, def), 0);
   ASSERT_EQ(TdbRelationOpen(session, u"Notiz", u"", kTdbAllRights, rel), 0);
   ASSERT_EQ(TdbCursorOpen(rel, cursor), 0);
+}
+
+TEST(CursorApiBlob, MemoRoundTripAndTransferStates) {
+  toto::test::TempDir dir;
+  int session = 0, rel = 0, cursor = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenNotiz(dir, session, rel, cursor));
 
   const std::string text = std::string(300, 'x') + "\r\nEnde";
   std::int64_t size = 0;
@@ -80,17 +85,8 @@ std::string MemoAt(int cursor, std::int32_t recNo) {
 // deleting either record leaves the other's value intact.
 TEST(CursorApiBlob, RecordBuffersWrittenAsOtherRecordsCopyTheirMemos) {
   toto::test::TempDir dir;
-  TTdbLocalSession::CreateDatabase(dir.File("Toto.tdbd"), true);
   int session = 0, rel = 0, cursor = 0;
-  ASSERT_EQ(TdbSessionCreate(session), 0);
-  ASSERT_EQ(TdbDatabaseOpen(session, dir.File("Toto.tdbd"), 0, u"", 4096), 0);
-  TTdbTableDefinition def;
-  def.Name = u"Notiz";
-  def.Defs.ColumnDefs.push_back(NewColumnDef(u"Nr", GetDataType(ctRecordId, false, 6)));
-  def.Defs.ColumnDefs.push_back(NewColumnDef(u"Text", GetStringType(ctMemo, true, 6, "", 1)));
-  ASSERT_EQ(TdbTableCreate(session, def), 0);
-  ASSERT_EQ(TdbRelationOpen(session, u"Notiz", u"", kTdbAllRights, rel), 0);
-  ASSERT_EQ(TdbCursorOpen(rel, cursor), 0);
+  ASSERT_NO_FATAL_FAILURE(OpenNotiz(dir, session, rel, cursor));
   auto append = [&](const std::string& text) {
     std::int32_t recNo = 0;
     EXPECT_EQ(TdbCursorAppend(cursor), 0);

@@ -17,11 +17,7 @@ struct FileFixture : TdbFixture {
     def.Defs.ColumnDefs.push_back(NewColumnDef(u"Text", GetStringType(ctMemo, true, 6, {}, 1)));
     def.Defs.ColumnDefs.push_back(NewColumnDef(u"Breit", GetStringType(ctWideMemo, true, 6, {}, 1)));
     def.Defs.ColumnDefs.push_back(NewColumnDef(u"Bild", GetDataType(ctBlob, true, 6)));
-    int session = 0;
-    EXPECT_EQ(TdbSessionCreate(session), 0);
-    EXPECT_EQ(TdbDatabaseOpen(session, Location, 0, u"", 4096), 0);
-    EXPECT_EQ(TdbTableCreate(session, def), 0);
-    TdbSessionDelete(session);
+    CreateTable(std::move(def));
   }
 };
 
@@ -39,15 +35,6 @@ std::string ReadAll(TBlobField& field, std::size_t chunk) {
   std::string out, piece(chunk, '\0');
   while (std::size_t n = in.Read(piece.data(), chunk)) out.append(piece, 0, n);
   return out;
-}
-
-std::string Refusal(const std::function<void()>& action) {
-  try {
-    action();
-    return "accepted";
-  } catch (const EDatabaseError& e) {
-    return e.what();
-  }
 }
 
 TEST(TdbBlob, FieldsRoundTripTheirValuesAndKeepThemThroughOtherEdits) {

@@ -31,12 +31,8 @@ struct StaffFixture : TdbFixture {
     staff.Defs.ColumnDefs.push_back(LinkColumn(u"Firma", u"Firma"));
     staff.Defs.ColumnDefs.push_back(LinkColumn(u"Chef", u"Mitarbeiter"));
     staff.Defs.ColumnDefs.push_back(NewColumnDef(u"Name", GetStringType(ctString, true, 6, {}, 20)));
-    int session = 0;
-    EXPECT_EQ(TdbSessionCreate(session), 0);
-    EXPECT_EQ(TdbDatabaseOpen(session, Location, 0, u"", 4096), 0);
-    EXPECT_EQ(TdbTableCreate(session, firma), 0);
-    EXPECT_EQ(TdbTableCreate(session, staff), 0);
-    TdbSessionDelete(session);
+    CreateTable(std::move(firma));
+    CreateTable(std::move(staff));
     auto f = Table("Firma");
     f->AppendRecord({Unassigned, std::string("Acme")});
     f->AppendRecord({Unassigned, std::string("Bolt")});

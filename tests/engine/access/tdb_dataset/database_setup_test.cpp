@@ -8,15 +8,6 @@
 namespace tdb::test {
 namespace {
 
-std::string Refusal(const std::function<void()>& action) {
-  try {
-    action();
-    return "accepted";
-  } catch (const EDatabaseError& e) {
-    return e.what();
-  }
-}
-
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
 TEST(TdbDatabaseSetup, AutoDatabaseNameNumbersAfterTheHighestOtherName) {
