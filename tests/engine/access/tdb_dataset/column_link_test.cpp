@@ -8,8 +8,9 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-std::unique_ptr<TTdbColumnDef> LinkColumn(const std::u16string& name, const std::u16string& table) {
-  auto column = NewColumnDef(name, GetDataType(ctLink, true, 6));
+std::unique_ptr<TTdbColumnDef> LinkColumn(const std::u16string& name, const std::u16string& table,
+                                          int code = ctLink) {
+  auto column = NewColumnDef(name, GetDataType(code, true, 6));
   dynamic_cast<TTdbAdlColumnDef&>(*column).LinkedTable = table;
   return column;
 }
@@ -76,6 +77,25 @@ TEST(TdbColumnLink, DetailFollowsTheLinkColumnsWithoutMasterFields) {
     ASSERT_TRUE(master->Locate("Name", std::string(c.MasterName), 0));
     EXPECT_EQ(Names(*detail, c.DetailName), c.Detail);
   }
+
+  // A relation column whose relation table is missing: the link fails with its text.
+  TTdbTableDefinition project;
+  project.Name = u"Projekt";
+  project.Level = 6;
+  project.Defs.ColumnDefs.push_back(NewColumnDef(u"Nr", GetDataType(ctRecordId, false, 6)));
+  project.Defs.ColumnDefs.push_back(LinkColumn(u"Leute", u"Mitarbeiter", ctRelation));
+  fx.CreateTable(std::move(project));
+  auto staff = fx.Table("Mitarbeiter");
+  TDataSource source(staff.get());
+  auto projects = fx.Table("Projekt", false);
+  projects->SetMasterSource(&source);
+  const std::string message = Refusal([&] { projects->Open(); });
+  EXPECT_EQ(message.rfind("Linking to master table$Projekt[]=$Mitarbeiter[]: Invalid equate join. "
+                          "Relation table for \"",
+                          0),
+            0u)
+      << message;
+  EXPECT_FALSE(projects->Active());
 }
 
 TEST(TdbColumnLink, ScrollAppendAndMasterEditsFollowTheLink) {
