@@ -213,7 +213,8 @@ void TTdbTable::SetEngineLink() {
   // A new master record is not stored yet: the detail keeps the link it has.
   if (LinksByColumns() && master->State() == dsInsert && FEngineLinked) return;
   const std::string text = LinkText();
-  PutOnActiveRecord(*master);
+  // An editing master's cursor stands on its record already; moving it is left alone.
+  if (master->State() == dsBrowse) PutOnActiveRecord(*master);
   CursorAt(0);
   const TdbResult rc = TdbCursorSetLink(FCursor, master->Handle(), AnsiToWide(text));
   // Tables whose columns define no link between them: the detail is not linked.

@@ -125,6 +125,9 @@ TEST(TdbColumnLink, ScrollAppendAndMasterEditsFollowTheLink) {
   EXPECT_EQ(staff->State(), dsBrowse);
   EXPECT_EQ(Names(*staff, "Name"), (Texts{"Corinna", "Dora", "Emil"}));
   firma->Post();
+  firma->Refresh();
+  EXPECT_EQ(firma->FieldByName("Name")->AsString(), "Bolt AG");
+  EXPECT_EQ(Names(*staff, "Name"), (Texts{"Corinna", "Dora", "Emil"}));
 
   // Unlinking shows all records; naming fields links by them instead.
   staff->SetMasterSource(nullptr);
