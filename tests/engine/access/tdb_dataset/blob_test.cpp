@@ -58,6 +58,13 @@ TEST(TdbBlob, FieldsRoundTripTheirValuesAndKeepThemThroughOtherEdits) {
   EXPECT_EQ(Blob(*akte, "Bild").AsBytes(), blob);
   akte->Next();
   for (const char* name : {"Text", "Breit", "Bild"}) EXPECT_TRUE(akte->FieldByName(name)->IsNull()) << name;
+  // Locate compares wide memos in their 8-bit form and blobs byte by byte.
+  EXPECT_TRUE(akte->Locate("Breit", std::string("Gr\xFC\xDF" "e \x80"), 0));
+  EXPECT_EQ(akte->FieldByName("Titel")->AsString(), "Eins");
+  akte->Next();
+  EXPECT_TRUE(akte->Locate("Bild", blob, 0));
+  EXPECT_EQ(akte->FieldByName("Titel")->AsString(), "Eins");
+  EXPECT_FALSE(akte->Locate("Bild", std::string("anders"), 0));
 
   // Editing another field leaves the values as they are; clearing one stores null.
   akte->First();
