@@ -9,10 +9,7 @@ namespace {
 // Akte: Nr (AutoInc), Titel String(20), Text Memo, Breit WideMemo, Bild Blob.
 struct FileFixture : TdbFixture {
   FileFixture() {
-    TTdbTableDefinition def;
-    def.Name = u"Akte";
-    def.Level = 6;
-    def.Defs.ColumnDefs.push_back(NewColumnDef(u"Nr", GetDataType(ctRecordId, false, 6)));
+    TTdbTableDefinition def = TableWithRecordId(u"Akte");
     def.Defs.ColumnDefs.push_back(NewColumnDef(u"Titel", GetStringType(ctString, true, 6, {}, 20)));
     def.Defs.ColumnDefs.push_back(NewColumnDef(u"Text", GetStringType(ctMemo, true, 6, {}, 1)));
     def.Defs.ColumnDefs.push_back(NewColumnDef(u"Breit", GetStringType(ctWideMemo, true, 6, {}, 1)));

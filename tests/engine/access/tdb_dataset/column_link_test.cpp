@@ -20,15 +20,9 @@ std::unique_ptr<TTdbColumnDef> LinkColumn(const std::u16string& name, const std:
 // Dora (Bolt, Chef Cora).
 struct StaffFixture : TdbFixture {
   StaffFixture() {
-    TTdbTableDefinition firma;
-    firma.Name = u"Firma";
-    firma.Level = 6;
-    firma.Defs.ColumnDefs.push_back(NewColumnDef(u"Nr", GetDataType(ctRecordId, false, 6)));
+    TTdbTableDefinition firma = TableWithRecordId(u"Firma");
     firma.Defs.ColumnDefs.push_back(NewColumnDef(u"Name", GetStringType(ctString, true, 6, {}, 20)));
-    TTdbTableDefinition staff;
-    staff.Name = u"Mitarbeiter";
-    staff.Level = 6;
-    staff.Defs.ColumnDefs.push_back(NewColumnDef(u"Nr", GetDataType(ctRecordId, false, 6)));
+    TTdbTableDefinition staff = TableWithRecordId(u"Mitarbeiter");
     staff.Defs.ColumnDefs.push_back(LinkColumn(u"Firma", u"Firma"));
     staff.Defs.ColumnDefs.push_back(LinkColumn(u"Chef", u"Mitarbeiter"));
     staff.Defs.ColumnDefs.push_back(NewColumnDef(u"Name", GetStringType(ctString, true, 6, {}, 20)));
@@ -79,10 +73,7 @@ TEST(TdbColumnLink, DetailFollowsTheLinkColumnsWithoutMasterFields) {
   }
 
   // A relation column whose relation table is missing: the link fails with its text.
-  TTdbTableDefinition project;
-  project.Name = u"Projekt";
-  project.Level = 6;
-  project.Defs.ColumnDefs.push_back(NewColumnDef(u"Nr", GetDataType(ctRecordId, false, 6)));
+  TTdbTableDefinition project = TableWithRecordId(u"Projekt");
   project.Defs.ColumnDefs.push_back(LinkColumn(u"Leute", u"Mitarbeiter", ctRelation));
   fx.CreateTable(std::move(project));
   auto staff = fx.Table("Mitarbeiter");

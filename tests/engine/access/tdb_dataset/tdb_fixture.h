@@ -25,6 +25,15 @@
 
 namespace tdb::test {
 
+// A level-6 table whose first column is the record id Nr.
+inline TTdbTableDefinition TableWithRecordId(const std::u16string& name) {
+  TTdbTableDefinition def;
+  def.Name = name;
+  def.Level = 6;
+  def.Defs.ColumnDefs.push_back(NewColumnDef(u"Nr", GetDataType(ctRecordId, false, 6)));
+  return def;
+}
+
 inline TTdbTableDefinition KopfDefinition(const std::u16string& password = u"") {
   TTdbTableDefinition def;
   def.Name = u"Kopf";
