@@ -6,6 +6,7 @@
 #include "engine/access/relation/base_table.h"
 #include "engine/access/relation/virtual_relation.h"
 #include "engine/storage/errors/exceptions.h"
+#include "engine/storage/types/little_endian.h"
 #include "engine/storage/types/win1252.h"
 
 namespace tdb {
@@ -17,15 +18,6 @@ TTdbBaseTable& StoredTable(TTdbRelation& relation) {
   if (auto* table = dynamic_cast<TTdbBaseTable*>(&relation)) return *table;
   if (auto* alias = dynamic_cast<TTdbVirtualRelation*>(&relation)) return StoredTable(alias->Base());
   throw ETdbEngine(32);
-}
-
-std::string WideBytes(const std::u16string& text) {
-  std::string bytes(text.size() * 2, '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -71,7 +63,7 @@ std::int64_t TTdbCursor::InitGetBlob(int fieldNo) {
       throw ETdbEngine(19);
     pending = &stored;
   }
-  FTransferBytes = c.GetColumnType() == ctWideMemo ? WideBytes(pending->WideData) : pending->AnsiData;
+  FTransferBytes = c.GetColumnType() == ctWideMemo ? le::Utf16Bytes(pending->WideData) : pending->AnsiData;
   FTransferField = fieldNo;
   FTransfer = btGet;
   return static_cast<std::int64_t>(FTransferBytes.size());
@@ -109,9 +101,7 @@ void TTdbCursor::DoneSetBlob() {
   if (c.GetColumnType() == ctWideMemo) {
     // UTF-16 text: an odd byte count is not text of this column.
     if (FTransferBytes.size() % 2 != 0) throw ETdbEngine(162, {Arg(WideToUtf8(c.Name))});
-    for (std::size_t i = 0; i + 1 < FTransferBytes.size(); i += 2)
-      value.WideData += static_cast<char16_t>(static_cast<std::uint8_t>(FTransferBytes[i]) |
-                                              static_cast<std::uint8_t>(FTransferBytes[i + 1]) << 8);
+    value.WideData = le::Utf16FromBytes(FTransferBytes);
   } else {
     value.AnsiData = FTransferBytes;
   }

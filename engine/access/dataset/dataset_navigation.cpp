@@ -155,8 +155,11 @@ bool TDataSet::CellMatches(const TField& field, const TCellValue& cell, const TF
   if (valueNull || cellNull) return valueNull && cellNull;
   switch (field.DataType()) {
     case ftString:
-    case ftMemo: {
-      std::string have = std::get<std::string>(cell);
+    case ftMemo:
+    case ftBlob:
+    case ftWideMemo: {
+      // A wide memo compares in its 8-bit text form.
+      std::string have = field.DataType() == ftWideMemo ? field.DisplayTextOf(cell) : std::get<std::string>(cell);
       std::string want = ValueText(value);
       if (options & loCaseInsensitive) {
         have = FoldCase(have);

@@ -28,7 +28,9 @@ enum TDataSetState {
 
 enum TFieldKind { fkData, fkCalculated };
 
-enum TFieldType { ftUnknown, ftString, ftSmallint, ftInteger, ftFloat, ftDate, ftMemo, ftAutoInc };
+// Memo (8-bit text), wide memo and blob cells hold the value's bytes: the text, its
+// UTF-16LE code units, the binary data.
+enum TFieldType { ftUnknown, ftString, ftSmallint, ftInteger, ftFloat, ftDate, ftMemo, ftAutoInc, ftBlob, ftWideMemo };
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 

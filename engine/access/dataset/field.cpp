@@ -18,6 +18,8 @@ const TCellValue& TField::CellOf(const TRecordBuffer& buffer) const {
   return buffer.Values[FSlot];
 }
 
+const TCellValue& TField::CurrentCell() const { return FDataSet->ReadCell(*this); }
+
 bool TField::IsNull() const {
   return std::holds_alternative<std::monostate>(FDataSet->ReadCell(*this));
 }
@@ -48,6 +50,8 @@ TFieldValue TField::AsVariant() const {
       return CellToFloat(c);
     case ftString:
     case ftMemo:
+    case ftBlob:
+    case ftWideMemo:
     case ftDate:
       return CellToString(c);
     default:

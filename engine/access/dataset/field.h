@@ -86,6 +86,10 @@ class TField {
   virtual TCellValue StringToCell(const std::string& value) const = 0;
 
   [[noreturn]] void RaiseInvalid(const char* tmpl, const std::string& text) const;
+  // The cell of the addressed record as it is, and writing a cell (with the checks and
+  // notifications of every field write), for access forms of subclasses.
+  const TCellValue& CurrentCell() const;
+  void WriteCurrentCell(TCellValue cell) { Write(std::move(cell)); }
 
  private:
   friend class TDataSet;

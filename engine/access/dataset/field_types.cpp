@@ -5,7 +5,10 @@
 #include "engine/access/dataset/framework_messages.h"
 #include "engine/access/dataset/number_format.h"
 #include "engine/access/errors/access_exceptions.h"
+#include "engine/access/errors/dataset_messages.h"
 #include "engine/storage/types/date_time.h"
+#include "engine/storage/types/little_endian.h"
+#include "engine/storage/types/win1252.h"
 
 namespace tdb {
 
@@ -109,6 +112,42 @@ TCellValue TStringField::StringToCell(const std::string& value) const {
   return value;
 }
 
+// Blobs and wide memos.
+
+std::string TBlobField::AsBytes() const {
+  const auto* bytes = std::get_if<std::string>(&CurrentCell());
+  return bytes != nullptr ? *bytes : std::string();
+}
+
+void TBlobField::SetAsBytes(const std::string& bytes) {
+  if (bytes.empty()) return Clear();
+  CheckBytes(bytes);
+  WriteCurrentCell(bytes);
+}
+
+void TWideMemoField::CheckBytes(const std::string& bytes) const {
+  if (bytes.size() % 2 != 0) RaiseInvalid(dataset_message::kInvalidWideMemo, FieldName());
+}
+
+std::u16string TWideMemoField::AsWideString() const { return le::Utf16FromBytes(AsBytes()); }
+
+void TWideMemoField::SetAsWideString(const std::u16string& text) { SetAsBytes(le::Utf16Bytes(text)); }
+
+std::int64_t TWideMemoField::CellToInteger(const TCellValue& cell) const {
+  return TStringField::CellToInteger(CellToString(cell));
+}
+
+double TWideMemoField::CellToFloat(const TCellValue& cell) const {
+  return TStringField::CellToFloat(CellToString(cell));
+}
+
+std::string TWideMemoField::CellToString(const TCellValue& cell) const {
+  const auto* bytes = std::get_if<std::string>(&cell);
+  return bytes != nullptr ? WideToAnsi(le::Utf16FromBytes(*bytes)) : std::string();
+}
+
+TCellValue TWideMemoField::StringToCell(const std::string& value) const { return le::Utf16Bytes(AnsiToWide(value)); }
+
 // Dates.
 
 namespace {
@@ -188,6 +227,10 @@ std::unique_ptr<TField> CreateField(TFieldType type, int size) {
       return std::make_unique<TDateField>();
     case ftMemo:
       return std::make_unique<TMemoField>();
+    case ftBlob:
+      return std::make_unique<TBlobField>();
+    case ftWideMemo:
+      return std::make_unique<TWideMemoField>();
     case ftString:
     case ftUnknown:
       break;

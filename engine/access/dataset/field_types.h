@@ -66,10 +66,45 @@ class TStringField : public TField {
   TCellValue StringToCell(const std::string& value) const override;
 };
 
-// Text of any length.
-class TMemoField : public TStringField {
+// A value stored apart from the record (memo and blob files): binary data of any
+// length. AsString and AsBytes give the bytes as they are; setting an empty value
+// clears the field. TTdbBlobStream reads and writes it as a stream.
+class TBlobField : public TStringField {
  public:
-  TMemoField() : TStringField(ftMemo, 0) {}
+  TBlobField() : TStringField(ftBlob, 0) {}
+  // The stored bytes (memo: 8-bit text, wide memo: UTF-16LE code units).
+  std::string AsBytes() const;
+  void SetAsBytes(const std::string& bytes);
+  std::size_t BlobSize() const { return AsBytes().size(); }
+
+ protected:
+  explicit TBlobField(TFieldType type) : TStringField(type, 0) {}
+  // Raises when the bytes are no valid value of the field.
+  virtual void CheckBytes(const std::string& bytes) const { (void)bytes; }
+};
+
+// Text of any length (Windows-1252).
+class TMemoField : public TBlobField {
+ public:
+  TMemoField() : TBlobField(ftMemo) {}
+};
+
+// Text of any length in UTF-16: AsString converts to and from Windows-1252 (characters
+// it lacks read as "?"), AsWideString is the text as it is stored; the bytes are its
+// UTF-16LE code units ("Wide memo "%s" is invalid, must have even number of bytes."
+// for an odd count).
+class TWideMemoField : public TBlobField {
+ public:
+  TWideMemoField() : TBlobField(ftWideMemo) {}
+  std::u16string AsWideString() const;
+  void SetAsWideString(const std::u16string& text);
+
+ protected:
+  void CheckBytes(const std::string& bytes) const override;
+  std::int64_t CellToInteger(const TCellValue& cell) const override;
+  double CellToFloat(const TCellValue& cell) const override;
+  std::string CellToString(const TCellValue& cell) const override;
+  TCellValue StringToCell(const std::string& value) const override;
 };
 
 // A date, held as the engine's packed date; the text form is "dd.mm.yyyy" (also read:

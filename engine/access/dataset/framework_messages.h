@@ -28,6 +28,8 @@ inline constexpr const char kLocateValueCount[] =
     "Die Suche braucht %d Werte, es wurden %d angegeben";
 inline constexpr const char kDuplicateFieldName[] = "Doppelter Feldname '%s'";
 inline constexpr const char kParamNotFound[] = "Parameter '%s' nicht gefunden";
+inline constexpr const char kStreamReadOnly[] = "Der Datenstrom ist nur zum Lesen geöffnet";
+inline constexpr const char kStreamPosition[] = "Ungültige Position %s im Datenstrom";
 inline constexpr const char kCalcFieldOnly[] =
     "Beim Berechnen darf nur das berechnete Feld '%s' geändert werden";
 

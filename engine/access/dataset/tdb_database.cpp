@@ -39,6 +39,33 @@ std::string WithoutTrailingSeparator(std::string name) {
   return name;
 }
 
+// Contexts of the database component's own engine calls.
+constexpr const char kEstablishingSession[] = "Establishing session \"%s\"";
+constexpr const char kSettingTableProperties[] = "Setting table properties";
+constexpr const char kCannotCreateWhileOpen[] = "Cannot create the database while it is open";
+
+// The session's last engine error (empty without one).
+TTdbLastError LastErrorOf(int session) {
+  TTdbLastError last;
+  std::int16_t code = 0;
+  std::string message;
+  if (session != 0 && TdbGetLastError(session, code, message) == 0 && code != 0)
+    last.Record(ETdbEngine(code, message, true));
+  return last;
+}
+
+// The number n of a database name "<base>_<n>" (case-insensitive), else -1.
+long long AutoNameNumber(const std::string& name, const std::string& base) {
+  if (name.size() <= base.size() + 1 || !SameFieldName(name.substr(0, base.size()), base) || name[base.size()] != '_')
+    return -1;
+  long long n = 0;
+  for (std::size_t i = base.size() + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9' || n > 100000000) return -1;
+    n = n * 10 + (name[i] - '0');
+  }
+  return n;
+}
+
 }  // namespace
 
 TTdbDatabase::TTdbDatabase(std::string name) : Name(std::move(name)), FDatabaseName(Name) {
@@ -66,7 +93,26 @@ void TTdbDatabase::CheckDisconnected(const char* message) const {
 
 void TTdbDatabase::SetDatabaseName(const std::string& name) {
   CheckDisconnected(dataset_message::kCannotChangeDatabaseName);
-  FDatabaseName = WithoutTrailingSeparator(name);
+  FDatabaseName = FAutoDatabaseName ? UniqueName(WithoutTrailingSeparator(name)) : WithoutTrailingSeparator(name);
+}
+
+void TTdbDatabase::SetAutoDatabaseName(bool value) {
+  if (value == FAutoDatabaseName) return;
+  if (value) {
+    CheckDisconnected(dataset_message::kCannotChangeDatabaseName);
+    FDatabaseName = UniqueName(FDatabaseName);
+  }
+  FAutoDatabaseName = value;
+}
+
+// "<base>_<n>" with n one higher than the highest number of the other databases named
+// so, 0 when there is none.
+std::string TTdbDatabase::UniqueName(const std::string& base) const {
+  long long highest = -1;
+  std::lock_guard<std::recursive_mutex> lock(List().Sync);
+  for (const TTdbDatabase* other : List().All)
+    if (other != this) highest = std::max(highest, AutoNameNumber(other->FDatabaseName, base));
+  return base + "_" + std::to_string(highest + 1);
 }
 
 void TTdbDatabase::SetLocation(const std::string& location) {
@@ -138,14 +184,7 @@ void TTdbDatabase::ApplySessionSettings() {
     RaiseApiError(FormatMessage(dataset_context::kConnectingToDatabase, {Arg(FDatabaseName)}), rc);
 }
 
-TTdbLastError TTdbDatabase::LastError() const {
-  TTdbLastError last;
-  std::int16_t code = 0;
-  std::string message;
-  if (FSession != 0 && TdbGetLastError(FSession, code, message) == 0 && code != 0)
-    last.Record(ETdbEngine(code, message, true));
-  return last;
-}
+TTdbLastError TTdbDatabase::LastError() const { return LastErrorOf(FSession); }
 
 void TTdbDatabase::RaiseApiError(const std::string& context, int apiCode) const {
   RaiseDatasetError(LastError(), context, static_cast<std::int16_t>(apiCode));
@@ -192,7 +231,25 @@ void TTdbDatabase::Connect() {
     fail(dataset_context::kOpeningDatabase, rc);
   }
   FDatabaseType = type == 1 ? dbtSingleFile : dbtDirectory;
+  ApplyTableDefs();
   if (AfterConnect) AfterConnect(*this);
+}
+
+// Opens every table of TableDefs and sets its edit locks; the relations stay open in
+// the session, so the datasets that open these tables use them with that setting. A
+// failure leaves the database disconnected.
+void TTdbDatabase::ApplyTableDefs() {
+  for (const TTdbBaseTableDef& def : TableDefs) {
+    int relation = 0;
+    TdbResult rc = TdbRelationOpen(FSession, AnsiToWide(def.TableName), u"", kTdbAllRights, relation);
+    if (rc >= 0) rc = TdbRelationSetUseEditLocks(relation, def.UseEditLocks);
+    if (rc >= 0) continue;
+    const TTdbLastError last = LastError();
+    TdbDatabaseClose(FSession);
+    TdbSessionDelete(FSession);
+    FSession = 0;
+    RaiseDatasetError(last, kSettingTableProperties, rc);
+  }
 }
 
 void TTdbDatabase::Disconnect() {
@@ -241,6 +298,17 @@ void TTdbDatabase::CloseCachedTables() {
   if (!Connected()) throw EDatabaseError(dataset_message::kDatabaseDisconnected);
   if (TdbResult rc = TdbDatabaseCloseUnusedTables(FSession); rc < 0)
     RaiseApiError(dataset_context::kClosingTables, rc);
+}
+
+void TTdbDatabase::CreateDatabase() {
+  CheckDisconnected(kCannotCreateWhileOpen);
+  int session = 0;
+  if (TdbResult rc = TdbSessionCreate(session); rc < 0)
+    RaiseDatasetError(TTdbLastError(), FormatMessage(kEstablishingSession, {Arg(FLocation)}), rc);
+  const TdbResult rc = TdbDatabaseCreate(session, FLocation, FDatabaseType == dbtSingleFile);
+  const TTdbLastError last = rc < 0 ? LastErrorOf(session) : TTdbLastError();
+  TdbSessionDelete(session);
+  if (rc < 0) RaiseDatasetError(last, FormatMessage(dataset_context::kCreatingDatabase, {Arg(FLocation)}), rc);
 }
 
 bool TTdbDatabase::AskPassword(const std::string& tableName, std::string& password) {

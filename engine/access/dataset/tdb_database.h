@@ -6,8 +6,9 @@
 // Connect: no other connected database of the same name ("Duplicate database name"),
 // a session for Location, the session settings, the database opened with the flags
 // ReadOnly, Exclusive, secure flush and SharedReadOnly; a read-only medium is opened
-// read-only and exclusive and then shows ReadOnly and Exclusive True. Disconnect closes
-// every registered dataset (last first), then the database and the session.
+// read-only and exclusive and then shows ReadOnly and Exclusive True; last, every table
+// of TableDefs is opened and gets its UseEditLocks. Disconnect closes every registered
+// dataset (last first), then the database and the session.
 //
 //   TTdbDatabase db("Toto");
 //   db.SetLocation("/data/Vozudedev_Ider.ozer");
@@ -34,6 +35,13 @@ enum TTdbDatabaseType { dbtDirectory, dbtSingleFile };
 }
 enum TTdbFlushMode { tfmDefault, tfmSecure, tfmFast };
 
+// A table the database opens and configures at every connect.
+struct TTdbBaseTableDef {
+  std::string TableName;     // as a dataset names it (Windows-1252)
+  bool UseEditLocks = true;  // false: editing a record takes no record lock
+};
+using TTdbBaseTableDefs = std::vector<TTdbBaseTableDef>;
+
 class TTdbDatabase;
 // Asked for a table password after "Wrong password": set `password` and `retry` to try
 // again; leaving `retry` false gives up.
@@ -53,8 +61,14 @@ class TTdbDatabase {
   std::string Name;  // component name
 
   const std::string& DatabaseName() const { return FDatabaseName; }
-  // "Cannot change the database name when connected".
+  // "Cannot change the database name when connected". With AutoDatabaseName the name
+  // given is made unique (below).
   void SetDatabaseName(const std::string& name);
+  // While on, DatabaseName is made unique as "%s_%d": the name given and a number one
+  // higher than the highest such number the other databases of that name carry (0 when
+  // none does). Switching it on renames the database at once (only while disconnected).
+  bool AutoDatabaseName() const { return FAutoDatabaseName; }
+  void SetAutoDatabaseName(bool value);
   const std::string& Location() const { return FLocation; }
   // "Cannot change location while database is open".
   void SetLocation(const std::string& location);
@@ -93,6 +107,9 @@ class TTdbDatabase {
   std::uint32_t LockTimeoutMs = 20000;
 
   TTdbPasswordEvent OnPassword;
+  // Tables opened at every connect, each with its UseEditLocks applied; a failure fails
+  // the connect ("Setting table properties").
+  TTdbBaseTableDefs TableDefs;
   TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
 
   // Refreshes every browsing dataset after changes by others; "Cannot perform this
@@ -102,6 +119,11 @@ class TTdbDatabase {
   std::vector<std::string> GetTableNames();
   // Closes the session's tables that no dataset uses; fails when disconnected.
   void CloseCachedTables();
+  // Makes an empty database at Location, only while disconnected: a new container
+  // (".tdbd" appended without extension) when DatabaseType is dbtSingleFile, else a
+  // directory. An existing container file fails. Contexts of failures: "Establishing
+  // session "%s"" and "Creating database "%s"" with the location.
+  void CreateDatabase();
 
   // The session handle (0 when disconnected) and the registered datasets.
   int SessionHandle() const { return FSession; }
@@ -131,6 +153,8 @@ class TTdbDatabase {
   void Connect();
   void Disconnect();
   void ApplySessionSettings();
+  void ApplyTableDefs();
+  std::string UniqueName(const std::string& base) const;
   void CheckDisconnected(const char* message) const;
   static void FreeAutomatic(TTdbDatabase* db);
 
@@ -145,6 +169,7 @@ class TTdbDatabase {
   int FBlobBlockSize = 512;
   bool FCaseSensitive = false;
   bool FAutoCreateIndexes = true;
+  bool FAutoDatabaseName = false;
   bool FAutomatic = false;
   bool FDisconnecting = false;
   int FSession = 0;

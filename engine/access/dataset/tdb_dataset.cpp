@@ -169,31 +169,41 @@ void TTdbDataSet::TakeCursorRecord(TRecordBuffer& buffer, std::int32_t recNo) {
   ReadMemos(buffer);
 }
 
-// The text of each memo column of the record under the cursor.
+// The bytes of a memo, wide memo or blob column (1-based) of the record under the
+// cursor, or of the record being edited.
+std::string TTdbDataSet::ReadBlob(int fieldNo) {
+  const char* context = FieldDefs()[static_cast<std::size_t>(fieldNo - 1)].DataType == ftMemo
+                            ? dataset_context::kReadingMemo
+                            : dataset_context::kReadingBlob;
+  std::int64_t size = 0;
+  Check(TdbCursorInitGetBlob(FCursor, fieldNo, size), context);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t read = 0;
+  const TdbResult rc = TdbCursorPerformGetBlob(FCursor, 0, reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size(), read);
+  TdbCursorDoneGetBlob(FCursor);
+  Check(rc, context);
+  bytes.resize(read);
+  return bytes;
+}
+
+// The value of each memo, wide memo and blob column of the record under the cursor.
 void TTdbDataSet::ReadMemos(TRecordBuffer& buffer) {
   for (std::size_t column : FCodec.MemoColumns()) {
-    if (!FCodec.MemoPresent(FRecord.data(), column)) continue;
-    const int fieldNo = static_cast<int>(column) + 1;
-    std::int64_t size = 0;
-    Check(TdbCursorInitGetBlob(FCursor, fieldNo, size), dataset_context::kReadingMemo);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    std::size_t read = 0;
-    const TdbResult rc = TdbCursorPerformGetBlob(FCursor, 0, reinterpret_cast<std::uint8_t*>(text.data()), text.size(), read);
-    TdbCursorDoneGetBlob(FCursor);
-    Check(rc, dataset_context::kReadingMemo);
-    text.resize(read);
-    buffer.Values[column] = std::move(text);
+    if (FCodec.MemoPresent(FRecord.data(), column)) buffer.Values[column] = ReadBlob(static_cast<int>(column) + 1);
   }
 }
 
-// The memo cells into the record being written (before Post).
+// The memo, wide memo and blob cells into the record being written (before Post); a
+// value equal to the one the record holds is left alone, so that an edit of other
+// fields writes no memo or blob blocks. Null and empty are the same value.
 void TTdbDataSet::WriteMemos(const TRecordBuffer& buffer) {
   for (std::size_t column : FCodec.MemoColumns()) {
-    const auto* text = std::get_if<std::string>(&buffer.Values[column]);
+    const auto* cell = std::get_if<std::string>(&buffer.Values[column]);
+    const std::string bytes = cell != nullptr ? *cell : std::string();
     const int fieldNo = static_cast<int>(column) + 1;
+    if (ReadBlob(fieldNo) == bytes) continue;
     Check(TdbCursorInitSetBlob(FCursor, fieldNo), dataset_context::kWritingBlob);
-    const TdbResult rc = TdbCursorSetBlob(FCursor, reinterpret_cast<const std::uint8_t*>(text ? text->data() : ""),
-                                          text ? text->size() : 0);
+    const TdbResult rc = TdbCursorSetBlob(FCursor, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     const TdbResult done = TdbCursorDoneSetBlob(FCursor);
     Check(rc < 0 ? rc : done, dataset_context::kWritingBlob);
   }
@@ -363,7 +373,9 @@ bool TTdbDataSet::Condition(const std::vector<TField*>& fields, const std::vecto
 bool TTdbDataSet::InternalLocate(const std::vector<TField*>& fields, const std::vector<TFieldValue>& values,
                                  TLocateOptions options, TBookmark& found) {
   bool engineSearch = !(Filtered() && OnFilterRecord());
-  for (TField* f : fields) engineSearch = engineSearch && !f->Calculated();
+  // Blob and wide memo values are compared by the dataset.
+  for (TField* f : fields)
+    engineSearch = engineSearch && !f->Calculated() && f->DataType() != ftBlob && f->DataType() != ftWideMemo;
   if (!engineSearch) return TDataSet::InternalLocate(fields, values, options, found);
   std::string condition;
   // A value that cannot be written for its column matches no record.

@@ -110,6 +110,7 @@ class TTdbDataSet : public TDataSet {
   void RefreshIfChanged();
   static void RecordMoved(int cursorHdl, std::int32_t deleted, std::int32_t moved, void* data);
   void TakeCursorRecord(TRecordBuffer& buffer, std::int32_t recNo);
+  std::string ReadBlob(int fieldNo);
   void ReadMemos(TRecordBuffer& buffer);
   void WriteMemos(const TRecordBuffer& buffer);
 

@@ -87,9 +87,9 @@ TFieldDef FrameworkFieldDef(const TTdbFieldDef& def) {
     case dtLink: f.DataType = ftInteger; break;
     case dtFloat: f.DataType = ftFloat; break;
     case dtDate: f.DataType = ftDate; break;
-    case dtMemo:
-    case dtWideMemo:
-    case dtBlob: f.DataType = ftMemo; break;
+    case dtMemo: f.DataType = ftMemo; break;
+    case dtWideMemo: f.DataType = ftWideMemo; break;
+    case dtBlob: f.DataType = ftBlob; break;
     case dtAutoInc: f.DataType = ftAutoInc; break;
     default: f.DataType = ftString; break;
   }

@@ -19,11 +19,11 @@ namespace {
 
 constexpr int kTableLevel = 6;
 
-// Columns whose bytes refer to other files (wide memo, blob) or hold a relation: the
-// dataset shows them as null and writes back the bytes it read.
-bool PassedThrough(int code) {
-  return code == ctWideMemo || code == ctBlob || code == ctRelation || code == ctBoundedBinary;
-}
+// Columns the dataset shows as null and writes back with the bytes it read.
+bool PassedThrough(int code) { return code == ctRelation || code == ctBoundedBinary; }
+
+// Columns whose values live in the memo and blob files.
+bool Transferred(int code) { return code == ctMemo || code == ctWideMemo || code == ctBlob; }
 
 }  // namespace
 
@@ -48,7 +48,7 @@ TTdbRecordCodec::TTdbRecordCodec(const std::vector<TdbColumnInfo>& columns, std:
   for (const TdbColumnInfo& c : columns) {
     const TTdbDataType* type = ColumnTypeOf(c);
     TCellKind kind = ckText;
-    if (c.TypeCode == ctMemo) kind = ckMemo;
+    if (Transferred(c.TypeCode)) kind = ckMemo;
     else if (PassedThrough(c.TypeCode)) kind = ckPassedThrough;
     else if (type->GetSuperType() == TTdbSuperType::Integer) kind = ckInteger;
     else if (type->GetSuperType() == TTdbSuperType::Float) kind = ckFloat;
@@ -133,7 +133,7 @@ TCellValue TTdbRecordCodec::DecodeCell(const TColumn& c, const std::uint8_t* fie
 void TTdbRecordCodec::EncodeCell(const TColumn& c, const TCellValue& cell, std::uint8_t* field) const {
   if (c.Kind == ckMemo) return;
   if (c.Kind == ckPassedThrough) {
-    // Wide memos and blobs have no cell form here; a value would be lost silently.
+    // Relations and bounded binaries have no cell form here; a value would be lost silently.
     if (!std::holds_alternative<std::monostate>(cell))
       throw EDatabaseError(FormatMessage("%s: %s", {Arg(dataset_context::kWritingBlob),
                                                     Arg(ETdbEngine::FormatEngineMessage(187, {Arg("wide memo and blob values in record buffers")}))}));

@@ -4,11 +4,11 @@
 // storage engine's type object of that column.
 //
 // Cells: null; integers (also booleans, bytes, record ids and the packed date of a date
-// column); doubles; 8-bit text (strings, and the text form of the other types). Memo
-// columns hold references into the memo file: the codec leaves them null and untouched,
-// and the dataset moves their text through the cursor's memo transfer (MemoColumns).
-// Wide memo, blob and relation columns are passed through unchanged: a record written
-// back keeps the bytes it was read with.
+// column); doubles; 8-bit text (strings, and the text form of the other types). Memo,
+// wide memo and blob columns hold references into the memo and blob files: the codec
+// leaves them null and untouched, and the dataset moves their values through the
+// cursor's blob transfer (MemoColumns). Relation and bounded binary columns are passed
+// through unchanged: a record written back keeps the bytes it was read with.
 #include <cstdint>
 #include <vector>
 
@@ -31,7 +31,8 @@ class TTdbRecordCodec {
   std::size_t RecordSize() const { return static_cast<std::size_t>(FRecordSize); }
   std::size_t ColumnCount() const { return FColumns.size(); }
 
-  // Indexes (0-based) of the memo columns, whose text the dataset transfers itself.
+  // Indexes (0-based) of the memo, wide memo and blob columns, whose values the dataset
+  // transfers itself.
   const std::vector<std::size_t>& MemoColumns() const { return FMemoColumns; }
   // Whether the memo column at `index` refers to a value in `record`.
   bool MemoPresent(const std::uint8_t* record, std::size_t index) const;

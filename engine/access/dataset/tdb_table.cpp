@@ -16,6 +16,8 @@ constexpr TdbResult kOutOfMemory = -2;
 constexpr TdbResult kWrongPassword = -12;
 constexpr TdbResult kIndexMissing = -16;
 constexpr TdbResult kTableReadOnly = -30;
+constexpr TdbResult kInvalidEquateJoin = -50;
+constexpr std::int16_t kIncompatibleJoin = 146;  // engine error: the columns define no link
 constexpr std::uint32_t kReadRightsOnly = 0;
 
 // A table name as a link names it: without a ".dat" extension.
@@ -159,13 +161,27 @@ std::string TTdbTable::DetailFieldNames() const {
   return FDetailFields.empty() ? FMasterLink.FieldNames : FDetailFields;
 }
 
+// "$Detail[$d1,$d2]=$Master[$m1,$m2]", or "$Detail[]=$Master[]" for the link the
+// tables' link columns define.
 std::string TTdbTable::LinkText() const {
   const TTdbTable& master = *EngineMaster();
+  const bool byColumns = LinksByColumns();
   std::string text = "$";
-  text.append(LinkTableName(FTableName)).append("[").append(LinkFieldList(DetailFieldNames()));
+  text.append(LinkTableName(FTableName)).append("[");
+  if (!byColumns) text.append(LinkFieldList(DetailFieldNames()));
   text.append("]=$").append(LinkTableName(master.TableName())).append("[");
-  text.append(LinkFieldList(FMasterLink.FieldNames)).append("]");
+  if (!byColumns) text.append(LinkFieldList(FMasterLink.FieldNames));
+  text.append("]");
   return text;
+}
+
+bool TTdbTable::LinksByColumns() const {
+  return EngineMaster() != nullptr && SplitNames(FMasterLink.FieldNames).empty();
+}
+
+void TTdbTable::TTdbMasterDataLink::RecordChanged(TField* field) {
+  if (field != nullptr && FTable.LinksByColumns()) FTable.MasterChanged();
+  else TMasterDataLink::RecordChanged(field);
 }
 
 // The engine reads the master's record under its cursor.
@@ -177,27 +193,34 @@ void TTdbTable::PutOnActiveRecord(TTdbTable& master) {
 
 // The engine follows a browsing master table: it reads the master's stored record.
 // While the master edits or inserts, its values exist only in its buffer, and the
-// detail follows them through the engine filter instead.
+// detail follows them through the engine filter instead. A link by link columns has no
+// field values to filter by: it stays with the master's stored record.
 bool TTdbTable::UseEngineLink() const {
   TTdbTable* master = EngineMaster();
-  return master != nullptr && master->State() == dsBrowse && !SplitNames(FMasterLink.FieldNames).empty();
+  return master != nullptr && (master->State() == dsBrowse || LinksByColumns());
 }
 
 // The engine follows a master table: its cursor is put on the master's active record
-// and the link evaluated for it. Without field names there is nothing to link.
+// and the link evaluated for it.
 void TTdbTable::SetEngineLink() {
   TTdbTable* master = EngineMaster();
-  if (!UseEngineLink()) {
+  auto unlink = [this] {
     CursorAt(0);
     if (FEngineLinked) Check(TdbCursorSetLink(FCursor, 0, u""), dataset_context::kLinkingToMasterTable);
     FEngineLinked = false;
-    return;
-  }
+  };
+  if (!UseEngineLink()) return unlink();
+  // A new master record is not stored yet: the detail keeps the link it has.
+  if (LinksByColumns() && master->State() == dsInsert && FEngineLinked) return;
   const std::string text = LinkText();
-  const std::string context = dataset_context::kLinkingToMasterTable + text;
-  PutOnActiveRecord(*master);
+  // An editing master's cursor stands on its record already; moving it is left alone.
+  if (master->State() == dsBrowse) PutOnActiveRecord(*master);
   CursorAt(0);
-  Check(TdbCursorSetLink(FCursor, master->Handle(), AnsiToWide(text)), context);
+  const TdbResult rc = TdbCursorSetLink(FCursor, master->Handle(), AnsiToWide(text));
+  // Tables whose columns define no link between them: the detail is not linked.
+  if (rc == kInvalidEquateJoin && LinksByColumns() && Database().LastError().Code() == kIncompatibleJoin)
+    return unlink();
+  Check(rc, dataset_context::kLinkingToMasterTable + text);
   FEngineLinked = true;
 }
 
@@ -205,7 +228,6 @@ void TTdbTable::SetEngineLink() {
 // equal the master's values, as an engine filter.
 std::string TTdbTable::LinkCondition() const {
   if (!FMasterLink.Active() || UseEngineLink()) return {};
-  if (EngineMaster() != nullptr && SplitNames(FMasterLink.FieldNames).empty()) return {};
   if (SplitNames(FMasterLink.FieldNames).empty()) throw EDatabaseError(dataset_message::kMasterFieldsMissing);
   const std::vector<TField*> master = FMasterLink.Fields();
   const std::vector<std::string> detail = SplitNames(DetailFieldNames());

@@ -8,6 +8,10 @@
 // "$Detail[$d1,$d2]=$Master[$m1,$m2]"; any other master by an engine filter made of the
 // master's values. A posted detail record stays visible, even when its link fields
 // changed, until the link is executed again (master move, index change, reopening).
+// Without MasterFields, a TTdbTable master is followed along the link that the two
+// tables' link or relation columns define ("$Detail[]=$Master[]"); then every master
+// field counts as a link field. Tables whose columns define no link are not linked:
+// the detail shows all its records.
 //
 //   TTdbTable spiele;
 //   spiele.SetDatabaseName("Toto");
@@ -79,7 +83,13 @@ class TTdbTable : public TTdbDataSet {
  private:
   class TTdbMasterDataLink : public TMasterDataLink {
    public:
-    explicit TTdbMasterDataLink(TTdbTable& table) : TMasterDataLink(table) {}
+    explicit TTdbMasterDataLink(TTdbTable& table) : TMasterDataLink(table), FTable(table) {}
+
+   protected:
+    void RecordChanged(TField* field) override;
+
+   private:
+    TTdbTable& FTable;
   };
   void OpenRelation();
   void ApplyIndex(bool opening);
@@ -88,6 +98,8 @@ class TTdbTable : public TTdbDataSet {
   void SetEngineLink();
   static void PutOnActiveRecord(TTdbTable& master);
   bool UseEngineLink() const;
+  // No master fields and a TTdbTable master: the link columns decide.
+  bool LinksByColumns() const;
   // The master when it is an open TTdbTable (the engine follows it).
   TTdbTable* EngineMaster() const;
   std::string DetailFieldNames() const;

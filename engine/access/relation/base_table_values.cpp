@@ -6,6 +6,7 @@
 #include "engine/storage/blob/memo_file.h"
 #include "engine/storage/fs/file_system.h"
 #include "engine/storage/fs/table_file_names.h"
+#include "engine/storage/types/little_endian.h"
 #include "engine/storage/types/win1252.h"
 
 namespace tdb {
@@ -70,14 +71,7 @@ std::vector<TTdbBaseTable::ValueChange> TTdbBaseTable::WriteValues(std::uint8_t*
       const int code = c.GetColumnType();
       if (!IsMemoColumn(code) && !IsBlobColumn(code)) throw ETdbEngine(168);
       TTdbBlockedBinaryFile& file = *ValueFile(IsMemoColumn(code), true);
-      std::string bytes = b.AnsiData;
-      if (code == ctWideMemo) {
-        bytes.assign(b.WideData.size() * 2, '\0');
-        for (std::size_t i = 0; i < b.WideData.size(); ++i) {
-          bytes[2 * i] = static_cast<char>(b.WideData[i] & 0xFF);
-          bytes[2 * i + 1] = static_cast<char>(b.WideData[i] >> 8);
-        }
-      }
+      const std::string bytes = code == ctWideMemo ? le::Utf16Bytes(b.WideData) : b.AnsiData;
       const std::int32_t first = file.WriteString(0, bytes);
       if (first < 0) throw ETdbEngine(static_cast<std::int16_t>(-first), {Arg(WideToUtf8(FName))});
       changes.push_back({IsMemoColumn(code), previous != nullptr ? BlockOf(c, previous) : 0, first});
@@ -143,10 +137,7 @@ std::u16string TTdbBaseTable::ReadWideMemo(const std::uint8_t* record, int colum
   if (c.GetColumnType() == ctMemo) return AnsiToWide(ReadMemoString(record, columnNo));
   const std::vector<std::uint8_t> bytes = ReadBlobBytes(c, record);
   if (bytes.size() % 2 != 0) throw ETdbEngine(113, {Arg(WideToUtf8(FName))});
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
-  return text;
+  return le::Utf16FromBytes(bytes.data(), bytes.size());
 }
 
 std::vector<std::uint8_t> TTdbBaseTable::ReadBlobData(const std::uint8_t* record, int columnNo) {

@@ -45,6 +45,7 @@ constexpr TdbResult kRestructuringFailed = -21;
 constexpr TdbResult kTableAccessNotPossible = -31;
 constexpr TdbResult kCannotDeleteTable = -51;
 constexpr TdbResult kCouldNotCreateSession = -53;
+constexpr TdbResult kCannotCreateFile = -54;
 constexpr TdbResult kDatabaseNotFound = -58;
 constexpr TdbResult kRecordMissing = -11;
 constexpr TdbResult kBufferTooSmall = -103;
@@ -85,6 +86,37 @@ TdbResult OnRelation(int relationHdl, TdbResult failure, Body&& body) {
 
 TdbResult RequireSize(TTdbBaseTable& t, std::size_t size) {
   return size < static_cast<std::size_t>(t.GetRecordSize()) ? kBufferTooSmall : 0;
+}
+
+// A record buffer refers to memo and blob chains by their first block. A buffer read
+// from one record and written as another would make two records share a chain, and
+// changing or deleting one would free the other's value: every reference that is not
+// the written record's own (`stored`, none when appending) is handed to the table as a
+// value of its own, which it writes into a new chain.
+TTdbBlobDataList ForeignValues(TTdbBaseTable& t, const std::uint8_t* buffer, const std::uint8_t* stored) {
+  TTdbBlobDataList values;
+  const auto& columns = t.GetDefs().ColumnDefs;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const TTdbColumnDef& c = *columns[i];
+    const int code = c.GetColumnType();
+    if (code != ctMemo && code != ctWideMemo && code != ctBlob) continue;
+    const TTdbDataType& type = *c.DataType;
+    if (type.IsNull(c.Field(buffer))) continue;
+    const std::int64_t first = type.GetInteger(c.Field(buffer));
+    if (stored != nullptr && !type.IsNull(c.Field(stored)) && type.GetInteger(c.Field(stored)) == first) continue;
+    TTdbBlobData value;
+    value.FieldNo = static_cast<std::int32_t>(i + 1);
+    if (code == ctMemo) {
+      value.AnsiData = t.ReadMemoString(buffer, value.FieldNo);
+    } else if (code == ctWideMemo) {
+      value.WideData = t.ReadWideMemo(buffer, value.FieldNo);
+    } else {
+      const std::vector<std::uint8_t> bytes = t.ReadBlobData(buffer, value.FieldNo);
+      value.AnsiData.assign(bytes.begin(), bytes.end());
+    }
+    values.push_back(std::move(value));
+  }
+  return values;
 }
 
 }  // namespace
@@ -150,6 +182,13 @@ TdbResult TdbDatabaseClose(int sessionHdl) {
   CloseSessionCursors(sessionHdl);
   return OnSession(sessionHdl, kApiEngineError, [](TTdbLocalSession& s) -> TdbResult {
     s.CloseDatabase();
+    return 0;
+  });
+}
+
+TdbResult TdbDatabaseCreate(int sessionHdl, const std::string& location, bool singleFile) {
+  return OnSession(sessionHdl, kCannotCreateFile, [&](TTdbLocalSession&) -> TdbResult {
+    TTdbLocalSession::CreateDatabase(location, singleFile);
     return 0;
   });
 }
@@ -292,7 +331,8 @@ TdbResult TdbRelationAppend(int relationHdl, const std::uint8_t* buffer, std::si
                             std::int32_t& recNo) {
   return OnRelation(relationHdl, kApiCouldNotWriteRecord, [&](TTdbLocalSession&, TTdbBaseTable& t, int) -> TdbResult {
     if (TdbResult rc = RequireSize(t, size); rc < 0) return rc;
-    recNo = t.AppendRecord(buffer);
+    const TTdbBlobDataList values = ForeignValues(t, buffer, nullptr);
+    recNo = t.AppendRecord(buffer, values.empty() ? nullptr : &values);
     return 0;
   });
 }
@@ -301,7 +341,10 @@ TdbResult TdbRelationReplace(int relationHdl, std::int32_t recNo, const std::uin
                              std::size_t size) {
   return OnRelation(relationHdl, kApiCouldNotWriteRecord, [&](TTdbLocalSession&, TTdbBaseTable& t, int) -> TdbResult {
     if (TdbResult rc = RequireSize(t, size); rc < 0) return rc;
-    t.ReplaceRecord(recNo, buffer);
+    std::vector<std::uint8_t> stored(static_cast<std::size_t>(t.GetRecordSize()));
+    t.ReadRecord(recNo, stored.data());
+    const TTdbBlobDataList values = ForeignValues(t, buffer, stored.data());
+    t.ReplaceRecord(recNo, buffer, values.empty() ? nullptr : &values);
     return 0;
   });
 }

@@ -72,6 +72,10 @@ TdbResult TdbDatabaseOpen(int sessionHdl, const std::string& location, std::uint
                           const std::u16string& password, int cacheSizeKb,
                           std::uint32_t* effectiveFlags = nullptr);
 TdbResult TdbDatabaseClose(int sessionHdl);
+// Makes an empty database at an absolute location: a new container with 8192-byte
+// pages (".tdbd" appended without extension; an existing file or directory fails) or a
+// directory. The session needs no open database. −54 on failure.
+TdbResult TdbDatabaseCreate(int sessionHdl, const std::string& location, bool singleFile);
 // 0 directory, 1 single file.
 TdbResult TdbDatabaseGetType(int sessionHdl, int& databaseType);
 // Every open table checks whether another client changed it; changed tells.
@@ -102,7 +106,9 @@ struct TdbColumnInfo {
   bool Nullable = false;
 };
 TdbResult TdbRelationGetColumns(int relationHdl, std::vector<TdbColumnInfo>& columns);
-// Record buffers hold the relation's record size (−103 when smaller).
+// Record buffers hold the relation's record size (−103 when smaller). A memo or blob
+// reference in a written buffer that is not the record's own (read from another record)
+// is copied into a chain of the written record.
 TdbResult TdbRelationRead(int relationHdl, std::int32_t recNo, std::uint8_t* buffer, std::size_t size);  // −11
 TdbResult TdbRelationInitRecord(int relationHdl, std::uint8_t* buffer, std::size_t size);
 TdbResult TdbRelationAppend(int relationHdl, const std::uint8_t* buffer, std::size_t size,

@@ -2,6 +2,7 @@
 // Little-endian integers and doubles at unaligned positions.
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace tdb::le {
 
@@ -36,6 +37,28 @@ inline void StoreDouble(std::uint8_t* p, double d) {
   std::uint64_t bits;
   std::memcpy(&bits, &d, 8);
   Store(p, bits, 8);
+}
+
+// UTF-16 text as little-endian bytes (two per code unit), and back; a last odd byte
+// is ignored.
+inline std::string Utf16Bytes(const std::u16string& text) {
+  std::string bytes(text.size() * 2, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+  }
+  return bytes;
+}
+
+inline std::u16string Utf16FromBytes(const std::uint8_t* bytes, std::size_t size) {
+  std::u16string text(size / 2, u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i)
+    text[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  return text;
+}
+
+inline std::u16string Utf16FromBytes(const std::string& bytes) {
+  return Utf16FromBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 }  // namespace tdb::le

@@ -6,15 +6,6 @@
 namespace tdb::test {
 namespace {
 
-std::string Refusal(const std::function<void()>& action) {
-  try {
-    action();
-    return "accepted";
-  } catch (const EDatabaseError& e) {
-    return e.what();
-  }
-}
-
 TEST(TdbDatabase, ComponentRulesAndTheirMessages) {
   TdbFixture fx;
   TTdbDatabase twin("TOTO");  // names compare without case

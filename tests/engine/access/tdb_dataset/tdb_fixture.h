@@ -8,6 +8,7 @@
 //         Text String(20)
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,12 +17,22 @@
 #include "engine/access/dataset/tdb_database.h"
 #include "engine/access/dataset/tdb_query.h"
 #include "engine/access/dataset/tdb_table.h"
+#include "engine/access/errors/access_exceptions.h"
 #include "engine/access/session/api.h"
 #include "engine/storage/types/data_type.h"
 #include "tests/engine/access/tdb_dataset/container_maker.h"
 #include "tests/support/temp_dir.h"
 
 namespace tdb::test {
+
+// A level-6 table whose first column is the record id Nr.
+inline TTdbTableDefinition TableWithRecordId(const std::u16string& name) {
+  TTdbTableDefinition def;
+  def.Name = name;
+  def.Level = 6;
+  def.Defs.ColumnDefs.push_back(NewColumnDef(u"Nr", GetDataType(ctRecordId, false, 6)));
+  return def;
+}
 
 inline TTdbTableDefinition KopfDefinition(const std::u16string& password = u"") {
   TTdbTableDefinition def;
@@ -59,16 +70,19 @@ class TdbFixture {
   explicit TdbFixture(const std::u16string& kopfPassword = u"") {
     Location = Dir.File("Toto.tdbd");
     CreateContainerDatabase(Location);
+    CreateTable(KopfDefinition(kopfPassword));
+    CreateTable(PosDefinition());
+    Db = std::make_unique<TTdbDatabase>("Toto");
+    Db->SetLocation(Location);
+  }
+
+  // Creates a table in the database through a session of its own.
+  void CreateTable(TTdbTableDefinition def) {
     int session = 0;
     EXPECT_EQ(TdbSessionCreate(session), 0);
     EXPECT_EQ(TdbDatabaseOpen(session, Location, 0, u"", 4096), 0);
-    TTdbTableDefinition kopf = KopfDefinition(kopfPassword);
-    TTdbTableDefinition pos = PosDefinition();
-    EXPECT_EQ(TdbTableCreate(session, kopf), 0);
-    EXPECT_EQ(TdbTableCreate(session, pos), 0);
+    EXPECT_EQ(TdbTableCreate(session, def), 0);
     TdbSessionDelete(session);
-    Db = std::make_unique<TTdbDatabase>("Toto");
-    Db->SetLocation(Location);
   }
 
   // A table component of the database, opened.
@@ -110,5 +124,15 @@ inline std::vector<std::int32_t> Column(TDataSet& ds, const std::string& field) 
 }
 
 using Ints = std::vector<std::int32_t>;
+
+// The message of the EDatabaseError an action raises, or "accepted".
+inline std::string Refusal(const std::function<void()>& action) {
+  try {
+    action();
+    return "accepted";
+  } catch (const EDatabaseError& e) {
+    return e.what();
+  }
+}
 
 }  // namespace tdb::test
