@@ -163,6 +163,7 @@ TEST_F(WeeklyFlowTest, ImportThirteenMatchesSortByTendencyAndStoreRows) {
   reihen.Close();
   EXPECT_GT(gespeichert, 0) << FMeldungen.Zeilen();
   EXPECT_LE(gespeichert, 100);
+  EXPECT_EQ(Main().DBGrid_Reihen->GridModel()->rowCount(), gespeichert);
 }
 
 }  // namespace
