@@ -79,7 +79,12 @@ void TTdbBaseTable::SetRecordRulesFactory(TTdbRecordRulesFactory factory) {
   FRules.reset();
 }
 
-bool TTdbBaseTable::HasRecordRules() const {
+void TTdbBaseTable::CacheDefFacts() {
+  FRecordIdColumn = FDefs.RecordIdColumn();
+  FHasRecordRules = ComputeHasRecordRules();
+}
+
+bool TTdbBaseTable::ComputeHasRecordRules() const {
   if (!FDefs.CheckDefs.empty()) return true;
   return std::any_of(FDefs.ColumnDefs.begin(), FDefs.ColumnDefs.end(), [](const auto& c) {
     const TTdbCalculationKind kind = c->CalculationKind();

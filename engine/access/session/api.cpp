@@ -13,8 +13,7 @@
 namespace tdb {
 
 // Runs body on the session; a failure becomes the session's last error and `failure`.
-TdbResult RunOnSession(int sessionHdl, TdbResult failure,
-                       const std::function<TdbResult(TTdbLocalSession&)>& body) {
+TdbResult RunOnSession(int sessionHdl, TdbResult failure, TSessionBody body) {
   TTdbLocalSession* session = TTdbSessionList::Instance().Get(sessionHdl);
   if (session == nullptr) return kApiInvalidSessionHandle;
   TTdbLastError& last = session->Services().LastError;

@@ -47,12 +47,24 @@ std::vector<std::unique_ptr<TCursorSlot>>& Slots() {
   return slots;
 }
 
+// The slot of a handle. Slots are never freed, so the thread remembers the last one it
+// looked up and finds it again without the list's mutex (a dataset calls with the same
+// handle for every record it fetches).
 TCursorSlot* Find(int cursorHdl) {
-  std::lock_guard<std::mutex> guard(SlotsSync());
-  auto& slots = Slots();
-  if (cursorHdl <= 0 || cursorHdl >= static_cast<int>(slots.size())) return nullptr;
-  TCursorSlot& slot = *slots[static_cast<std::size_t>(cursorHdl)];
-  return slot.Cursor != nullptr ? &slot : nullptr;
+  thread_local int lastHdl = 0;
+  thread_local TCursorSlot* lastSlot = nullptr;
+  TCursorSlot* slot = nullptr;
+  if (cursorHdl > 0 && cursorHdl == lastHdl) {
+    slot = lastSlot;
+  } else {
+    std::lock_guard<std::mutex> guard(SlotsSync());
+    auto& slots = Slots();
+    if (cursorHdl <= 0 || cursorHdl >= static_cast<int>(slots.size())) return nullptr;
+    slot = slots[static_cast<std::size_t>(cursorHdl)].get();
+    lastHdl = cursorHdl;
+    lastSlot = slot;
+  }
+  return slot->Cursor != nullptr ? slot : nullptr;
 }
 
 template <typename Body>
@@ -102,14 +114,19 @@ void MoveCursorBy(TTdbAccessor& a, std::int32_t steps) {
   a.MoveBy(steps);
 }
 
-// The cursor's current record into buffer (−11 when there is none).
-TdbResult CopyCurrentRecord(TTdbCursor& c, std::uint8_t* buffer, std::size_t size, std::int32_t& recNo) {
-  if (TdbResult rc = RequireSize(c, size); rc != 0) return rc;
+// The cursor's current record into buffer (−11 when there is none); the size was
+// checked before.
+TdbResult CopyCheckedRecord(TTdbCursor& c, std::uint8_t* buffer, std::int32_t& recNo) {
   if (!c.Accessor().OnRecord()) return kRecordMissing;
   const std::uint8_t* record = c.Accessor().Record();
   std::copy(record, record + c.Relation().GetRecordSize(), buffer);
   recNo = c.Accessor().RecordNo();
   return 0;
+}
+
+TdbResult CopyCurrentRecord(TTdbCursor& c, std::uint8_t* buffer, std::size_t size, std::int32_t& recNo) {
+  if (TdbResult rc = RequireSize(c, size); rc != 0) return rc;
+  return CopyCheckedRecord(c, buffer, recNo);
 }
 
 }  // namespace
@@ -198,7 +215,7 @@ TdbResult TdbCursorMoveAndGetRecord(int cursorHdl, std::int32_t steps, std::uint
   return NavigateThen(
       cursorHdl, [size](TTdbCursor& c) { return RequireSize(c, size); },
       [steps](TTdbAccessor& a) { MoveCursorBy(a, steps); },
-      [&](TTdbCursor& c) -> TdbResult { return CopyCurrentRecord(c, buffer, size, recNo); });
+      [&](TTdbCursor& c) -> TdbResult { return CopyCheckedRecord(c, buffer, recNo); });
 }
 
 TdbResult TdbCursorSetRecordNo(int cursorHdl, std::int32_t recNo) {

@@ -1,7 +1,9 @@
 // TTdbRecordCodec: integer cells read straight from the record bytes agree with the
-// column's type object, for every integer type, width and null rule.
+// column's type object, for every integer type, width and null rule; cells decoded on
+// first access agree with cells decoded at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "engine/access/dataset/tdb_record_codec.h"
@@ -51,6 +53,70 @@ TEST(TdbRecordCodec, DecodesIntegerCellsAsTheirTypeObjects) {
       const TCellValue expected = type->IsNull(field) ? TCellValue{} : TCellValue{type->GetInteger(field)};
       ASSERT_EQ(buffer.Values[i], expected) << "seed " << seed << ", round " << round << ", type code "
                                             << columns[i].TypeCode << ", nullable " << columns[i].Nullable;
+    }
+  }
+}
+
+TEST(TdbRecordCodec, DeferredCellsAgreeWithCellsDecodedAtOnce) {
+  // Integer, float and string columns, nullable, in a buffer reused from record to record.
+  std::vector<const TTdbDataType*> types = {GetDataType(ctInteger, true, 6), GetDataType(ctSmallInt, true, 6),
+                                            GetDataType(ctFloat, true, 6), GetStringType(ctString, true, 6, "", 10),
+                                            GetDataType(ctBigInt, true, 6)};
+  std::vector<TdbColumnInfo> columns;
+  int position = 0;
+  for (const TTdbDataType* t : types) {
+    TdbColumnInfo c;
+    c.TypeCode = t->GetColumnType();
+    c.Nullable = true;
+    c.Position = position;
+    c.Size = t->GetSize();
+    position += c.Size;
+    columns.push_back(c);
+  }
+  const TTdbRecordCodec codec(columns, position);
+  const unsigned seed = 20261214;
+  std::mt19937 random(seed);
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(position));
+  TRecordBuffer deferred;
+  deferred.Values.resize(columns.size() + 1);  // and one calculated cell, never deferred
+  for (int round = 0; round < 100; ++round) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const TTdbDataType* type = ColumnTypeOf(columns[i]);
+      std::uint8_t* field = record.data() + columns[i].Position;
+      if (random() % 3 == 0) type->SetNull(field);
+      else if (type->GetSuperType() == TTdbSuperType::String) type->SetAnsiString(field, std::to_string(random() % 1000));
+      else if (type->GetSuperType() == TTdbSuperType::Float) type->SetDouble(field, (random() % 2000) / 8.0 - 100);
+      else type->SetInteger(field, static_cast<std::int64_t>(random() % 2000) - 1000);
+    }
+    TRecordBuffer direct;
+    direct.Values.resize(columns.size());
+    codec.Decode(record.data(), direct);
+    codec.DecodeLazily(record.data(), deferred);
+    deferred.Values.back() = std::int64_t{round};
+    // Some cells now, the rest through a copy, which must hold them all.
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (random() % 2 == 0) {
+        ASSERT_EQ(deferred.Cell(i), direct.Values[i]) << "seed " << seed << ", round " << round;
+      }
+    }
+    const TRecordBuffer copy = deferred;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      ASSERT_EQ(copy.Values[i], direct.Values[i]) << "seed " << seed << ", round " << round << ", column " << i;
+      ASSERT_EQ(deferred.Cell(i), direct.Values[i]) << "seed " << seed << ", round " << round << ", column " << i;
+    }
+    ASSERT_EQ(copy.Values.back(), TCellValue{std::int64_t{round}});
+    // Encoding a deferred buffer with one cell changed changes only that column's bytes.
+    codec.DecodeLazily(record.data(), deferred);
+    const std::size_t changed = random() % columns.size();
+    deferred.MutableCell(changed) = TCellValue{};
+    std::vector<std::uint8_t> written = record;
+    codec.Encode(deferred, written.data());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const auto begin = static_cast<std::ptrdiff_t>(columns[i].Position);
+      const auto end = begin + columns[i].Size;
+      const bool same = std::equal(written.begin() + begin, written.begin() + end, record.begin() + begin);
+      if (i == changed) EXPECT_TRUE(ColumnTypeOf(columns[i])->IsNull(written.data() + begin));
+      else ASSERT_TRUE(same) << "seed " << seed << ", round " << round << ", column " << i;
     }
   }
 }
