@@ -14,21 +14,29 @@
 namespace tdb::test {
 namespace {
 
+// Columns of the given types one after the other; recordSize gets their total size.
+std::vector<TdbColumnInfo> ColumnsOf(const std::vector<const TTdbDataType*>& types, int& recordSize) {
+  std::vector<TdbColumnInfo> columns;
+  recordSize = 0;
+  for (const TTdbDataType* t : types) {
+    TdbColumnInfo c;
+    c.TypeCode = t->GetColumnType();
+    c.Nullable = t->GetNullable();
+    c.Position = recordSize;
+    c.Size = t->GetSize();
+    recordSize += c.Size;
+    columns.push_back(c);
+  }
+  return columns;
+}
+
 TEST(TdbRecordCodec, DecodesIntegerCellsAsTheirTypeObjects) {
   // Every integer type, nullable or not; each column's type decides its null byte.
-  std::vector<TdbColumnInfo> columns;
+  std::vector<const TTdbDataType*> types;
+  for (int code : {ctSmallInt, ctByte, ctBoolean, ctInteger, ctBigInt, ctRecordId, ctLink})
+    for (bool nullable : {false, true}) types.push_back(GetDataType(code, nullable, 6));
   int position = 0;
-  for (int code : {ctSmallInt, ctByte, ctBoolean, ctInteger, ctBigInt, ctRecordId, ctLink}) {
-    for (bool nullable : {false, true}) {
-      TdbColumnInfo c;
-      c.TypeCode = code;
-      c.Nullable = nullable;
-      c.Position = position;
-      c.Size = GetDataType(code, nullable, 6)->GetSize();
-      position += c.Size;
-      columns.push_back(c);
-    }
-  }
+  const std::vector<TdbColumnInfo> columns = ColumnsOf(types, position);
   const TTdbRecordCodec codec(columns, position);
   const unsigned seed = 20261213;
   std::mt19937 random(seed);
@@ -62,17 +70,8 @@ TEST(TdbRecordCodec, DeferredCellsAgreeWithCellsDecodedAtOnce) {
   std::vector<const TTdbDataType*> types = {GetDataType(ctInteger, true, 6), GetDataType(ctSmallInt, true, 6),
                                             GetDataType(ctFloat, true, 6), GetStringType(ctString, true, 6, "", 10),
                                             GetDataType(ctBigInt, true, 6)};
-  std::vector<TdbColumnInfo> columns;
   int position = 0;
-  for (const TTdbDataType* t : types) {
-    TdbColumnInfo c;
-    c.TypeCode = t->GetColumnType();
-    c.Nullable = true;
-    c.Position = position;
-    c.Size = t->GetSize();
-    position += c.Size;
-    columns.push_back(c);
-  }
+  const std::vector<TdbColumnInfo> columns = ColumnsOf(types, position);
   const TTdbRecordCodec codec(columns, position);
   const unsigned seed = 20261214;
   std::mt19937 random(seed);
