@@ -16,10 +16,14 @@ namespace tdb {
 TdbResult RunOnSession(int sessionHdl, TdbResult failure, TSessionBody body) {
   TTdbLocalSession* session = TTdbSessionList::Instance().Get(sessionHdl);
   if (session == nullptr) return kApiInvalidSessionHandle;
-  TTdbLastError& last = session->Services().LastError;
+  return RunOnSession(*session, failure, body);
+}
+
+TdbResult RunOnSession(TTdbLocalSession& session, TdbResult failure, TSessionBody body) {
+  TTdbLastError& last = session.Services().LastError;
   try {
     last.Clear();
-    return body(*session);
+    return body(session);
   } catch (const ETdbEngine& e) {
     last.Record(e);
     return failure;

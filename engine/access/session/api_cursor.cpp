@@ -29,6 +29,9 @@ constexpr TdbResult kReadError = -201;
 
 struct TCursorSlot {
   int Session = 0;
+  // The session of the handle Session; alive while Cursor is set, because a session
+  // closes its cursors before it is deleted.
+  TTdbLocalSession* SessionObject = nullptr;
   std::unique_ptr<TTdbCursor> Cursor;
 };
 
@@ -71,7 +74,7 @@ template <typename Body>
 TdbResult OnCursor(int cursorHdl, TdbResult failure, Body&& body) {
   TCursorSlot* slot = Find(cursorHdl);
   if (slot == nullptr) return kApiInvalidTableHandle;
-  return RunOnSession(slot->Session, failure, [&](TTdbLocalSession&) -> TdbResult { return body(*slot->Cursor); });
+  return RunOnSession(*slot->SessionObject, failure, [&](TTdbLocalSession&) -> TdbResult { return body(*slot->Cursor); });
 }
 
 TdbResult RequireSize(TTdbCursor& c, std::size_t size) {
@@ -87,7 +90,7 @@ TdbResult NavigateThen(int cursorHdl, Before&& before, Move&& move, After&& afte
   if (slot == nullptr) return kApiInvalidTableHandle;
   bool pastEnd = false;
   bool moved = false;
-  const TdbResult rc = RunOnSession(slot->Session, kReadError, [&](TTdbLocalSession&) -> TdbResult {
+  const TdbResult rc = RunOnSession(*slot->SessionObject, kReadError, [&](TTdbLocalSession&) -> TdbResult {
     if (const TdbResult refused = before(*slot->Cursor); refused != 0) return refused;
     try {
       move(slot->Cursor->Accessor());
@@ -143,6 +146,8 @@ void CloseSessionCursors(int sessionHdl) {
 }
 
 int AddSessionCursor(int sessionHdl, std::unique_ptr<TTdbCursor> cursor) {
+  TTdbLocalSession* session = TTdbSessionList::Instance().Get(sessionHdl);
+  if (session == nullptr) throw ETdbEngine(99);
   std::lock_guard<std::mutex> guard(SlotsSync());
   auto& slots = Slots();
   std::size_t free = 1;
@@ -150,6 +155,7 @@ int AddSessionCursor(int sessionHdl, std::unique_ptr<TTdbCursor> cursor) {
   if (free > static_cast<std::size_t>(kMaxCursors)) throw ETdbEngine(99);
   if (free == slots.size()) slots.push_back(std::make_unique<TCursorSlot>());
   slots[free]->Session = sessionHdl;
+  slots[free]->SessionObject = session;
   slots[free]->Cursor = std::move(cursor);
   return static_cast<int>(free);
 }

@@ -34,6 +34,8 @@ class TSessionBody {
 // Runs body on the session; a failure becomes the session's last error and `failure`.
 // −105 for a session handle that names no session.
 TdbResult RunOnSession(int sessionHdl, TdbResult failure, TSessionBody body);
+// The same on a session known to be alive (a session closes its cursors before it goes).
+TdbResult RunOnSession(TTdbLocalSession& session, TdbResult failure, TSessionBody body);
 // Closes every cursor of the session (before the session or its database closes).
 void CloseSessionCursors(int sessionHdl);
 // Closes every statement of the session (their result cursors first).
