@@ -241,6 +241,7 @@ class TTdbBaseTable : public TTdbRelation {
   bool FCaughtUp = false;  // caught up with another session since the last CheckUpdate
   const TTdbRecordIdColumnDef* FRecordIdColumn = nullptr;  // CacheDefFacts
   bool FHasRecordRules = false;                            // CacheDefFacts
+  std::vector<std::uint8_t> FClearedRecord;  // CacheDefFacts: zero bytes, every column cleared
 };
 
 // Scoped table locks of a relation.

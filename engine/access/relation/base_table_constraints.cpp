@@ -82,6 +82,8 @@ void TTdbBaseTable::SetRecordRulesFactory(TTdbRecordRulesFactory factory) {
 void TTdbBaseTable::CacheDefFacts() {
   FRecordIdColumn = FDefs.RecordIdColumn();
   FHasRecordRules = ComputeHasRecordRules();
+  FClearedRecord.assign(static_cast<std::size_t>(GetRecordSize()), 0);
+  for (const auto& c : FDefs.ColumnDefs) c->DataType->Clear(c->Field(FClearedRecord.data()));
 }
 
 bool TTdbBaseTable::ComputeHasRecordRules() const {

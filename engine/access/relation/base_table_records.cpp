@@ -25,8 +25,7 @@ void TTdbBaseTable::ReadRecord(std::int32_t recNo, std::uint8_t* buffer) {
 }
 
 void TTdbBaseTable::InitRecord(std::uint8_t* buffer) {
-  std::memset(buffer, 0, static_cast<std::size_t>(GetRecordSize()));
-  for (const auto& c : FDefs.ColumnDefs) c->DataType->Clear(c->Field(buffer));
+  std::copy(FClearedRecord.begin(), FClearedRecord.end(), buffer);
   if (const TTdbRecordIdColumnDef* id = FRecordIdColumn; id != nullptr && !FReadOnly) {
     TTdbRelationLock upgrade(*this, TTdbRelationLock::Upgrade);
     std::int32_t value = FData->ObtainNewRecordId();
