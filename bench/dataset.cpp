@@ -3,7 +3,9 @@
 // record through TTdbTable, against an sqlite3_step loop reading the same columns; and
 // AppendRecord of 100,000 records through TTdbTable, against SQLite inserts with bound
 // parameters in one transaction. Both run in this program; the ratios are printed at
-// the end (engine time / SQLite time; below 1 means the engine is faster).
+// the end (engine time / SQLite time; below 1 means the engine is faster): of the best
+// wall-clock time, and of the best CPU time of the measuring thread, which other
+// programs on a busy machine disturb far less.
 #include "bench/peer_timing.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -11,9 +13,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -35,8 +39,35 @@ const int kRows = [] {
 constexpr int kAppends = 100000;
 
 std::string BenchDir(const char* what) { return toto::bench::BenchDir("dataset", what); }
-using toto::bench::Phase;
-using toto::bench::Seconds;
+
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Best CPU seconds of the measuring thread per phase name.
+std::map<std::string, double>& CpuSeconds() {
+  static std::map<std::string, double> s;
+  return s;
+}
+
+// A phase timed by wall clock (the shared best-time table) and by thread CPU time.
+template <typename F>
+void Phase(const std::string& name, F&& body) {
+  const double cpu = ThreadCpuSeconds();
+  toto::bench::Phase(name, std::forward<F>(body));
+  const double spent = ThreadCpuSeconds() - cpu;
+  auto [it, fresh] = CpuSeconds().emplace(name, spent);
+  if (!fresh && spent < it->second) it->second = spent;
+}
+
+void PrintCpuRatio(const char* what, const std::string& engine, const std::string& peer) {
+  auto& s = CpuSeconds();
+  if (s.count(engine) && s.count(peer))
+    std::printf("%s, thread CPU: engine %.3f s, SQLite %.3f s, ratio engine/SQLite %.2f\n", what, s[engine],
+                s[peer], s[engine] / s[peer]);
+}
 
 // Reihen_Wo as the Toto database defines it: Reihe (primary key), the two counts, 14
 // tips, the extra game, hits 7 to 14, maximum hits and coverage; index Index_Anzahl.
@@ -236,6 +267,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   toto::bench::PrintRatio("First ... Next until Eof, three fields", "engine scan", "sqlite scan");
   toto::bench::PrintRatio("AppendRecord of 100,000 records", "engine append", "sqlite insert");
+  PrintCpuRatio("First ... Next until Eof, three fields", "engine scan", "sqlite scan");
+  PrintCpuRatio("AppendRecord of 100,000 records", "engine append", "sqlite insert");
   benchmark::Shutdown();
   return 0;
 }

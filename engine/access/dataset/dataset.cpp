@@ -142,14 +142,14 @@ void TDataSet::WriteCell(TField& field, TCellValue cell) {
   if (FState == dsCalcFields) {
     if (!field.Calculated())
       RaiseError(FormatMessage(framework_message::kCalcFieldOnly, {Arg(field.DisplayName())}));
-    FTempBuffer->Values[field.FSlot] = std::move(cell);
+    FTempBuffer->MutableCell(static_cast<std::size_t>(field.FSlot)) = std::move(cell);
     return;
   }
   if (FState != dsEdit && FState != dsInsert) RaiseError(framework_message::kNotEditing);
   if (field.ReadOnly && !field.Calculated())
     RaiseError(FormatMessage(framework_message::kFieldReadOnly, {Arg(field.DisplayName())}));
   if (field.OnValidate) field.OnValidate(field);
-  FActive.Values[field.FSlot] = std::move(cell);
+  FActive.MutableCell(static_cast<std::size_t>(field.FSlot)) = std::move(cell);
   FModified = true;
   if (!field.Calculated() && AutoCalcFields) CalculateFields(FActive);
   if (field.OnChange) field.OnChange(field);
@@ -208,7 +208,7 @@ TGetResult TDataSet::Fetch(TRecordBuffer& buffer, TGetMode mode) {
 }
 
 void TDataSet::ClearActive() {
-  FActive.Values.assign(FSlotCount, TCellValue{});
+  FActive.Reset(static_cast<std::size_t>(FSlotCount));
   FActive.Bookmark = 0;
   FHasRecord = false;
 }
@@ -220,9 +220,8 @@ void TDataSet::UpdateCursorPos() {
 // Reads the record under the cursor again, or the next one when it is gone or
 // rejected, or the one before; an empty visible set leaves no active record.
 void TDataSet::Resync() {
-  TRecordBuffer b;
-  if (Fetch(b, gmCurrent) == grOK || Fetch(b, gmNext) == grOK) {
-    FActive = std::move(b);
+  if (Fetch(FScratch, gmCurrent) == grOK || Fetch(FScratch, gmNext) == grOK) {
+    std::swap(FActive, FScratch);
     FHasRecord = true;
     FBof = FEof = false;
     return;
@@ -300,6 +299,7 @@ void TDataSet::Close() {
   FState = dsBrowse;
   InternalClose();
   ClearActive();
+  FScratch.Reset(0);  // it may still refer to the closed cursor's record decoder
   FBeforeInsert = {};
   FBof = FEof = true;
   FFilteredCount = -1;

@@ -36,6 +36,7 @@ void TDataSet::Edit() {
   if (GetRecord(b, gmCurrent) == grOK) {
     PrepareBuffer(b);
     CalculateFields(b);
+    b.Materialize();  // an edited buffer holds every cell decoded
     FActive = std::move(b);
   }
   SetState(dsEdit);
@@ -44,22 +45,29 @@ void TDataSet::Edit() {
 }
 
 void TDataSet::InternalInitRecord(TRecordBuffer& buffer) {
-  buffer.Values.assign(buffer.Values.size(), TCellValue{});
+  buffer.Reset(buffer.Values.size());
 }
 
 // Remembers the active record (for Cancel), starts the new record in the cursor and
-// initialises its buffer.
+// initialises its buffer. The active buffer is swapped aside rather than copied (the
+// new record replaces every cell anyway); a failure swaps it back.
 void TDataSet::StartNewRecord(bool append) {
-  FBeforeInsert = FActive;
-  FHadRecordBeforeInsert = FHasRecord;
   UpdateCursorPos();
-  InternalInsert(append);
-  InitNewRecord();
+  std::swap(FBeforeInsert, FActive);
+  FHadRecordBeforeInsert = FHasRecord;
+  try {
+    InternalInsert(append);
+    InitNewRecord();
+  } catch (...) {
+    std::swap(FBeforeInsert, FActive);
+    FHasRecord = FHadRecordBeforeInsert;
+    throw;
+  }
   FAppending = append;
 }
 
 void TDataSet::InitNewRecord() {
-  FActive.Values.assign(FSlotCount, TCellValue{});
+  FActive.Reset(static_cast<std::size_t>(FSlotCount));
   FActive.Bookmark = 0;
   InternalInitRecord(FActive);
   PrepareBuffer(FActive);

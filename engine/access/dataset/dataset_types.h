@@ -1,6 +1,7 @@
 #pragma once
 // Enumerations and value types of the record-set framework: dataset states, field
 // kinds and types, the values of value lists, and the per-record buffer.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -61,11 +62,63 @@ using TFieldValue = std::variant<TUnassigned, TNull, std::int64_t, double, std::
 // packed date of a date column), a floating-point number, or 8-bit text (Windows-1252).
 using TCellValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 
+// Decodes one column's cell from a record's stored bytes (an engine dataset's codec).
+class TCellDecoder {
+ public:
+  virtual void DecodeColumn(const std::uint8_t* record, std::size_t column, TCellValue& cell) const = 0;
+
+ protected:
+  ~TCellDecoder() = default;
+};
+
 // A record buffer: one cell per column of the dataset's column list (in column order),
 // followed by one cell per calculated field, and the record's bookmark.
+//
+// A buffer that a fetch filled may hold its columns undecoded: it keeps a copy of the
+// stored record and decodes a column's cell on first access (Cell, MutableCell), so a
+// scan pays only for the columns it reads. Invariant: while FPending[i] is set,
+// Values[i] is stale and only Cell/MutableCell give the right value; every other cell
+// (calculated fields, cells without a pending mark) is current in Values. A copy holds
+// every cell decoded and keeps no record bytes; a move keeps the pending state.
 struct TRecordBuffer {
+  TRecordBuffer() = default;
+  TRecordBuffer(const TRecordBuffer& other);
+  TRecordBuffer& operator=(const TRecordBuffer& other);
+  TRecordBuffer(TRecordBuffer&&) noexcept = default;
+  TRecordBuffer& operator=(TRecordBuffer&&) noexcept = default;
+
   std::vector<TCellValue> Values;
   TBookmark Bookmark = 0;
+
+  const TCellValue& Cell(std::size_t i) const {
+    if (i < FPending.size() && FPending[i] != 0) DecodePending(i);
+    return Values[i];
+  }
+  TCellValue& MutableCell(std::size_t i) {
+    if (i < FPending.size() && FPending[i] != 0) DecodePending(i);
+    return Values[i];
+  }
+  // Decodes every pending cell; afterwards Values is complete.
+  void Materialize() const;
+  // `count` null cells, nothing pending.
+  void Reset(std::size_t count);
+  // Drops the pending marks and the kept record, for a caller that fills every column.
+  void ForgetPending() {
+    FPending.clear();
+    FDecoder = nullptr;
+  }
+  // The stored record `record` of `size` bytes becomes the buffer's source: the
+  // columns whose `pendingMask` entry is 1 are decoded by `decoder` on first access.
+  // Values must hold at least pendingMask.size() cells.
+  void DeferColumns(const TCellDecoder& decoder, const std::uint8_t* record, std::size_t size,
+                    const std::vector<std::uint8_t>& pendingMask);
+
+ private:
+  void DecodePending(std::size_t i) const;
+
+  mutable std::vector<std::uint8_t> FPending;  // 1: the cell still has to be decoded
+  std::vector<std::uint8_t> FRecord;           // the stored record the pending cells come from
+  const TCellDecoder* FDecoder = nullptr;
 };
 
 // A column as the dataset's cursor describes it.

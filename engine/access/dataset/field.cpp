@@ -15,7 +15,7 @@ TField::TField(TFieldType type, int size) : Size(size), FDataType(type) {}
 
 const TCellValue& TField::CellOf(const TRecordBuffer& buffer) const {
   if (FSlot < 0 || static_cast<std::size_t>(FSlot) >= buffer.Values.size()) return kNullCell;
-  return buffer.Values[FSlot];
+  return buffer.Cell(static_cast<std::size_t>(FSlot));
 }
 
 const TCellValue& TField::CurrentCell() const { return FDataSet->ReadCell(*this); }

@@ -163,7 +163,7 @@ void TTdbDataSet::InternalLast() {
 
 // The record read into FRecord (number recNo) into the buffer.
 void TTdbDataSet::TakeCursorRecord(TRecordBuffer& buffer, std::int32_t recNo) {
-  FCodec.Decode(FRecord.data(), buffer);
+  FCodec.DecodeLazily(FRecord.data(), buffer);
   buffer.Bookmark = recNo;
   CursorAt(recNo);
   ReadMemos(buffer);

@@ -55,6 +55,9 @@ TTdbRecordCodec::TTdbRecordCodec(const std::vector<TdbColumnInfo>& columns, std:
     else if (type->GetSuperType() == TTdbSuperType::Date) kind = ckDate;
     else if (type->GetSuperType() == TTdbSuperType::String) kind = ckString;
     if (kind == ckMemo) FMemoColumns.push_back(FColumns.size());
+    const bool deferred = kind != ckMemo && kind != ckPassedThrough;
+    if (!deferred) FEagerColumns.push_back(FColumns.size());
+    FDeferMask.push_back(deferred ? 1 : 0);
     FColumns.push_back({type, kind, c.Position, kind == ckInteger ? IntegerLayoutOf(type) : TIntegerLayout{}});
   }
   FDecodeOrder.resize(FColumns.size());
@@ -157,30 +160,43 @@ void TTdbRecordCodec::EncodeCell(const TColumn& c, const TCellValue& cell, std::
   }
 }
 
+inline void TTdbRecordCodec::DecodeInto(const TColumn& c, const std::uint8_t* field, TCellValue& cell) const {
+  if (c.Integer.Load != ilNone) {
+    std::int64_t value = 0;
+    if (!ReadDirectInteger(c.Integer, field, value)) {
+      if (cell.index() != 0) cell = std::monostate{};
+    }
+    // An integer cell of a reused buffer takes the next record's integer in place.
+    else if (auto* integer = std::get_if<std::int64_t>(&cell)) *integer = value;
+    else cell = value;
+    return;
+  }
+  auto* integer = std::get_if<std::int64_t>(&cell);
+  if (integer != nullptr && c.Kind == ckInteger && !c.Type->IsNull(field)) *integer = c.Type->GetInteger(field);
+  else cell = DecodeCell(c, field);
+}
+
 void TTdbRecordCodec::Decode(const std::uint8_t* record, TRecordBuffer& buffer) const {
+  buffer.ForgetPending();
   for (const std::size_t i : FDecodeOrder) {
     const TColumn& c = FColumns[i];
-    const std::uint8_t* field = record + c.Position;
-    TCellValue& cell = buffer.Values[i];
-    if (c.Integer.Load != ilNone) {
-      std::int64_t value = 0;
-      if (!ReadDirectInteger(c.Integer, field, value)) {
-        if (cell.index() != 0) cell = std::monostate{};
-      }
-      // An integer cell of a reused buffer takes the next record's integer in place.
-      else if (auto* integer = std::get_if<std::int64_t>(&cell)) *integer = value;
-      else cell = value;
-      continue;
-    }
-    auto* integer = std::get_if<std::int64_t>(&cell);
-    if (integer != nullptr && c.Kind == ckInteger && !c.Type->IsNull(field)) *integer = c.Type->GetInteger(field);
-    else cell = DecodeCell(c, field);
+    DecodeInto(c, record + c.Position, buffer.Values[i]);
   }
+}
+
+void TTdbRecordCodec::DecodeLazily(const std::uint8_t* record, TRecordBuffer& buffer) const {
+  buffer.DeferColumns(*this, record, RecordSize(), FDeferMask);
+  for (const std::size_t i : FEagerColumns) buffer.Values[i] = std::monostate{};
+}
+
+void TTdbRecordCodec::DecodeColumn(const std::uint8_t* record, std::size_t column, TCellValue& cell) const {
+  const TColumn& c = FColumns[column];
+  DecodeInto(c, record + c.Position, cell);
 }
 
 void TTdbRecordCodec::Encode(const TRecordBuffer& buffer, std::uint8_t* record) const {
   for (std::size_t i = 0; i < FColumns.size(); ++i)
-    EncodeCell(FColumns[i], buffer.Values[i], record + FColumns[i].Position);
+    EncodeCell(FColumns[i], buffer.Cell(i), record + FColumns[i].Position);
 }
 
 }  // namespace tdb

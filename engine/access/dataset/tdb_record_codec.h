@@ -23,7 +23,7 @@ class TTdbDataType;
 // the null byte by the default rule, else the other choice when the width says so).
 const TTdbDataType* ColumnTypeOf(const TdbColumnInfo& column);
 
-class TTdbRecordCodec {
+class TTdbRecordCodec : public TCellDecoder {
  public:
   TTdbRecordCodec() = default;
   TTdbRecordCodec(const std::vector<TdbColumnInfo>& columns, std::int32_t recordSize);
@@ -39,6 +39,12 @@ class TTdbRecordCodec {
 
   // The column cells of `record` into buffer.Values[0 … ColumnCount()-1].
   void Decode(const std::uint8_t* record, TRecordBuffer& buffer) const;
+  // The same, deferred: the buffer keeps a copy of `record` and decodes a column when it
+  // is first read. Memo and passed-through cells are null at once (never deferred), so
+  // the dataset may fill memo cells directly.
+  void DecodeLazily(const std::uint8_t* record, TRecordBuffer& buffer) const;
+  // TCellDecoder: one column's cell of `record`.
+  void DecodeColumn(const std::uint8_t* record, std::size_t column, TCellValue& cell) const override;
   // The column cells into `record`, which holds the record's current bytes; columns
   // whose cell is unchanged from the bytes are left as they are.
   void Encode(const TRecordBuffer& buffer, std::uint8_t* record) const;
@@ -66,6 +72,8 @@ class TTdbRecordCodec {
   // Reads a direct integer column; false when the field is null.
   static bool ReadDirectInteger(const TIntegerLayout& layout, const std::uint8_t* field, std::int64_t& value);
   TCellValue DecodeCell(const TColumn& c, const std::uint8_t* field) const;
+  // Decodes a column into a cell, reusing an integer cell in place.
+  void DecodeInto(const TColumn& c, const std::uint8_t* field, TCellValue& cell) const;
   void EncodeCell(const TColumn& c, const TCellValue& cell, std::uint8_t* field) const;
 
   std::vector<TColumn> FColumns;
@@ -73,6 +81,9 @@ class TTdbRecordCodec {
   // load and null rule (runs of equal branches), then the others.
   std::vector<std::size_t> FDecodeOrder;
   std::vector<std::size_t> FMemoColumns;
+  // Per column 1 when DecodeLazily defers it; memo and passed-through columns are 0.
+  std::vector<std::uint8_t> FDeferMask;
+  std::vector<std::size_t> FEagerColumns;  // the columns with a 0 in FDeferMask
   std::int32_t FRecordSize = 0;
 };
 

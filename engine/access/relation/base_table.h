@@ -143,7 +143,7 @@ class TTdbBaseTable : public TTdbRelation {
   void SetParentLookup(TTdbParentLookup lookup) { FParentLookup = std::move(lookup); }
   void SetChildLookup(TTdbChildLookup lookup) { FChildLookup = std::move(lookup); }
   // Whether some column is computed or carries a check, or the table has checks.
-  bool HasRecordRules() const;
+  bool HasRecordRules() const { return FHasRecordRules; }
   // The columns of a foreign key on the child side and on the parent side, pairwise.
   struct TTdbForeignKeyColumns {
     std::vector<const TTdbColumnDef*> Child, Parent;
@@ -169,6 +169,10 @@ class TTdbBaseTable : public TTdbRelation {
   void CheckForeignKeys(const std::uint8_t* record);
   // Computed columns and checks (base_table_constraints.cpp).
   TTdbRecordRules* RecordRules();
+  // The facts of the definition that every record operation asks for, taken once when
+  // the table is opened (the definition does not change while it is open).
+  void CacheDefFacts();
+  bool ComputeHasRecordRules() const;
   void ComputeColumns(std::uint8_t* record);
   void CheckConditions(const std::uint8_t* record);
   // Foreign keys of open tables that refer to this one, when the parent record `old`
@@ -235,6 +239,9 @@ class TTdbBaseTable : public TTdbRelation {
   TTdbChildLookup FChildLookup;
   std::vector<std::uint8_t> FOld, FWork;
   bool FCaughtUp = false;  // caught up with another session since the last CheckUpdate
+  const TTdbRecordIdColumnDef* FRecordIdColumn = nullptr;  // CacheDefFacts
+  bool FHasRecordRules = false;                            // CacheDefFacts
+  std::vector<std::uint8_t> FClearedRecord;  // CacheDefFacts: zero bytes, every column cleared
 };
 
 // Scoped table locks of a relation.

@@ -79,7 +79,14 @@ void TTdbBaseTable::SetRecordRulesFactory(TTdbRecordRulesFactory factory) {
   FRules.reset();
 }
 
-bool TTdbBaseTable::HasRecordRules() const {
+void TTdbBaseTable::CacheDefFacts() {
+  FRecordIdColumn = FDefs.RecordIdColumn();
+  FHasRecordRules = ComputeHasRecordRules();
+  FClearedRecord.assign(static_cast<std::size_t>(GetRecordSize()), 0);
+  for (const auto& c : FDefs.ColumnDefs) c->DataType->Clear(c->Field(FClearedRecord.data()));
+}
+
+bool TTdbBaseTable::ComputeHasRecordRules() const {
   if (!FDefs.CheckDefs.empty()) return true;
   return std::any_of(FDefs.ColumnDefs.begin(), FDefs.ColumnDefs.end(), [](const auto& c) {
     const TTdbCalculationKind kind = c->CalculationKind();

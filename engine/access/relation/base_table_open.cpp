@@ -222,6 +222,7 @@ std::unique_ptr<TTdbBaseTable> TTdbBaseTable::Open(const TTdbTableEnvironment& e
   }
   t->FData = std::move(opened.File);
   t->FLevel = t->FData->GetLevel();
+  t->CacheDefFacts();
   if (dynamic_cast<TTdbHeapDataFile*>(t->FData.get()) == nullptr)
     throw ETdbEngine(117, {Arg(fileName), Arg("B+ data files")});
   t->OpenIndexes(t->FReadOnly, t->FExclusive);

@@ -25,9 +25,8 @@ void TTdbBaseTable::ReadRecord(std::int32_t recNo, std::uint8_t* buffer) {
 }
 
 void TTdbBaseTable::InitRecord(std::uint8_t* buffer) {
-  std::memset(buffer, 0, static_cast<std::size_t>(GetRecordSize()));
-  for (const auto& c : FDefs.ColumnDefs) c->DataType->Clear(c->Field(buffer));
-  if (const TTdbRecordIdColumnDef* id = FDefs.RecordIdColumn(); id != nullptr && !FReadOnly) {
+  std::copy(FClearedRecord.begin(), FClearedRecord.end(), buffer);
+  if (const TTdbRecordIdColumnDef* id = FRecordIdColumn; id != nullptr && !FReadOnly) {
     TTdbRelationLock upgrade(*this, TTdbRelationLock::Upgrade);
     std::int32_t value = FData->ObtainNewRecordId();
     if (value < 0) RaiseData(value);
@@ -38,7 +37,7 @@ void TTdbBaseTable::InitRecord(std::uint8_t* buffer) {
 }
 
 void TTdbBaseTable::CancelRecordId(const std::uint8_t* buffer) {
-  const TTdbRecordIdColumnDef* id = FDefs.RecordIdColumn();
+  const TTdbRecordIdColumnDef* id = FRecordIdColumn;
   if (id == nullptr || id->DataType->IsNull(id->Field(buffer))) return;
   TTdbRelationLock upgrade(*this, TTdbRelationLock::Upgrade);
   FData->RevokeRecordId(static_cast<std::int32_t>(id->DataType->GetInteger(id->Field(buffer))));
@@ -119,7 +118,7 @@ std::int32_t TTdbBaseTable::AppendRecord(const std::uint8_t* buffer, const TTdbB
   TTdbRelationLock upgrade(*this, TTdbRelationLock::Upgrade);
   if (!FData->CanAppend()) throw ETdbEngine(171, {Arg(WideToUtf8(FName))});
   FWork.assign(buffer, buffer + GetRecordSize());
-  if (const TTdbRecordIdColumnDef* id = FDefs.RecordIdColumn();
+  if (const TTdbRecordIdColumnDef* id = FRecordIdColumn;
       id != nullptr && id->DataType->IsNull(id->Field(FWork.data()))) {
     std::int32_t value = FData->ObtainNewRecordId();
     if (value < 0) RaiseData(value);
@@ -159,7 +158,7 @@ void TTdbBaseTable::ReplaceRecord(std::int32_t recNo, const std::uint8_t* buffer
   FOld.resize(static_cast<std::size_t>(GetRecordSize()));
   ReadRecord(recNo, FOld.data());
   FWork.assign(buffer, buffer + GetRecordSize());
-  if (const TTdbRecordIdColumnDef* id = FDefs.RecordIdColumn(); id != nullptr) {
+  if (const TTdbRecordIdColumnDef* id = FRecordIdColumn; id != nullptr) {
     if (id->DataType->CompareForIndex(id->Field(FOld.data()), id->Field(FWork.data())) != 0)
       throw ETdbEngine(157, {Arg(WideToUtf8(id->Name))});
   }

@@ -1,5 +1,7 @@
 #include "engine/access/relation/table_locks.h"
 
+#include <cmath>
+
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/platform/clock.h"
 
@@ -8,6 +10,15 @@ namespace tdb {
 namespace {
 constexpr std::uint32_t kEarlyReleaseChance = 3000;
 constexpr std::uint32_t kEarlyReleasePauseMs = 5;
+
+// The number of Ends up to and including the next one that gives its lock back early:
+// geometric with p = 1/kEarlyReleaseChance, the same as drawing that chance at every
+// End, but with one draw per give-back instead of one per End.
+std::uint32_t EarlyReleaseGap() {
+  constexpr std::uint32_t kSteps = 1u << 30;
+  const double u = (platform::RandomBelow(kSteps) + 0.5) / kSteps;
+  return 1 + static_cast<std::uint32_t>(std::log(u) / std::log1p(-1.0 / kEarlyReleaseChance));
+}
 }  // namespace
 
 TTdbTableLocks::TTdbTableLocks(std::unique_ptr<TTdbLockFile> lockFile,
@@ -58,16 +69,20 @@ void TTdbTableLocks::End(Kind kind) {
   {
     std::lock_guard<std::recursive_mutex> guard(FMutex);
     if (FCounts[kind] > 0) --FCounts[kind];
-    FLastEnd = platform::TickCountMs();
+    ++FEndCount;  // ReleaseIdle turns it into the time of the last End
     // Now and then a lock is given back at once so that waiting sessions get their
     // turn; only when someone waits, since giving back a write lock flushes.
-    if (FLockFile && FHeld != NeededLevel() && platform::RandomBelow(kEarlyReleaseChance) == 0 &&
-        FLockFile->ReadLockWaiters() > 0) {
+    if (FLockFile && FHeld != NeededLevel() && EarlyReleaseDue() && FLockFile->ReadLockWaiters() > 0) {
       ReleaseUnneeded();
       early = true;
     }
   }
   if (early) platform::SleepMs(kEarlyReleasePauseMs);
+}
+
+bool TTdbTableLocks::EarlyReleaseDue() {
+  if (FEarlyCountdown == 0) FEarlyCountdown = EarlyReleaseGap();
+  return --FEarlyCountdown == 0;
 }
 
 void TTdbTableLocks::BeginRead(bool wait) { Begin(kRead, tltRead, wait); }
@@ -110,10 +125,17 @@ void TTdbTableLocks::ReleaseUnneeded() {
 bool TTdbTableLocks::ReleaseIdle(std::uint32_t idleMs) {
   std::unique_lock<std::recursive_mutex> guard(FMutex, std::try_to_lock);
   if (!guard.owns_lock() || !FLockFile) return false;
+  // Ends since the last look happened at or before now: noting now as the time of the
+  // last End errs only towards a later give-back, never an earlier one.
+  const std::uint32_t now = platform::TickCountMs();
+  if (FEndCount != FEndCountSeen) {
+    FEndCountSeen = FEndCount;
+    FLastEnd = now;
+  }
   // Only a table that no operation is using: the flush before giving up a write lock
   // must not run while the session thread works on the files.
   if (FHeld == tltNone || NeededLevel() != tltNone || FCounts[kExclusive] > 0) return false;
-  if (platform::TickCountMs() - FLastEnd < idleMs) return false;
+  if (now - FLastEnd < idleMs) return false;
   GiveBack(tltNone);
   return true;
 }

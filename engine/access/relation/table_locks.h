@@ -5,12 +5,16 @@
 // The table keeps nesting counts of its read, upgrade, write and exclusive locks.
 // Without a lock file (a table that is not shared) the counts are all there is. With
 // one, a Begin goes to the lock file only when the level it needs is above the one the
-// table holds there; End only lowers the counts and notes the time. The lock-file lock
+// table holds there; End only lowers the counts and counts itself. The lock-file lock
 // stays until ReleaseIdle, which the catalog's unlock thread calls every few
 // milliseconds: once the last End lies 10 ms or more in the past, the table gives back
 // what its counts no longer need, flushing its files first when it gives up a write
-// lock. Each End gives the lock back at once with a chance of 1 in 3000 when another
-// session is waiting for a table lock (without waiters that would only cost a flush).
+// lock. The time of the last End is the time ReleaseIdle first saw the End count
+// changed (at most one call period late, so a lock is never given back early); End
+// itself reads no clock, since it runs for every record read. Each End gives the lock
+// back at once with a chance of 1 in 3000 when another session is waiting for a table
+// lock (without waiters that would only cost a flush); the chance is drawn as the
+// number of Ends to the next such End, so an End costs no random draw either.
 //
 // Lock order: the table's mutex is taken inside any catalog lock, never the other way.
 // All lock-file calls of a table go through this class under its mutex, because the
@@ -81,6 +85,7 @@ class TTdbTableLocks {
   void End(Kind kind);
   TTdbTableLockType NeededLevel() const;
   void GiveBack(TTdbTableLockType needed);
+  bool EarlyReleaseDue();
 
   mutable std::recursive_mutex FMutex;
   std::unique_ptr<TTdbLockFile> FLockFile;
@@ -89,7 +94,10 @@ class TTdbTableLocks {
   std::string FTableName;
   int FCounts[4] = {0, 0, 0, 0};
   TTdbTableLockType FHeld = tltNone;
-  std::uint32_t FLastEnd = 0;
+  std::uint32_t FEndCount = 0;      // Ends so far (wrapping)
+  std::uint32_t FEndCountSeen = 0;  // FEndCount when ReleaseIdle last looked
+  std::uint32_t FLastEnd = 0;       // tick count when ReleaseIdle saw FEndCount change
+  std::uint32_t FEarlyCountdown = 0;  // Ends left to the next early give-back; 0: not drawn
   bool FCatchingUp = false;
   std::map<std::int32_t, const void*> FEdits;  // record -> owner
 };

@@ -13,14 +13,17 @@
 namespace tdb {
 
 // Runs body on the session; a failure becomes the session's last error and `failure`.
-TdbResult RunOnSession(int sessionHdl, TdbResult failure,
-                       const std::function<TdbResult(TTdbLocalSession&)>& body) {
+TdbResult RunOnSession(int sessionHdl, TdbResult failure, TSessionBody body) {
   TTdbLocalSession* session = TTdbSessionList::Instance().Get(sessionHdl);
   if (session == nullptr) return kApiInvalidSessionHandle;
-  TTdbLastError& last = session->Services().LastError;
+  return RunOnSession(*session, failure, body);
+}
+
+TdbResult RunOnSession(TTdbLocalSession& session, TdbResult failure, TSessionBody body) {
+  TTdbLastError& last = session.Services().LastError;
   try {
     last.Clear();
-    return body(*session);
+    return body(session);
   } catch (const ETdbEngine& e) {
     last.Record(e);
     return failure;

@@ -29,6 +29,9 @@ constexpr TdbResult kReadError = -201;
 
 struct TCursorSlot {
   int Session = 0;
+  // The session of the handle Session; alive while Cursor is set, because a session
+  // closes its cursors before it is deleted.
+  TTdbLocalSession* SessionObject = nullptr;
   std::unique_ptr<TTdbCursor> Cursor;
 };
 
@@ -47,19 +50,31 @@ std::vector<std::unique_ptr<TCursorSlot>>& Slots() {
   return slots;
 }
 
+// The slot of a handle. Slots are never freed, so the thread remembers the last one it
+// looked up and finds it again without the list's mutex (a dataset calls with the same
+// handle for every record it fetches).
 TCursorSlot* Find(int cursorHdl) {
-  std::lock_guard<std::mutex> guard(SlotsSync());
-  auto& slots = Slots();
-  if (cursorHdl <= 0 || cursorHdl >= static_cast<int>(slots.size())) return nullptr;
-  TCursorSlot& slot = *slots[static_cast<std::size_t>(cursorHdl)];
-  return slot.Cursor != nullptr ? &slot : nullptr;
+  thread_local int lastHdl = 0;
+  thread_local TCursorSlot* lastSlot = nullptr;
+  TCursorSlot* slot = nullptr;
+  if (cursorHdl > 0 && cursorHdl == lastHdl) {
+    slot = lastSlot;
+  } else {
+    std::lock_guard<std::mutex> guard(SlotsSync());
+    auto& slots = Slots();
+    if (cursorHdl <= 0 || cursorHdl >= static_cast<int>(slots.size())) return nullptr;
+    slot = slots[static_cast<std::size_t>(cursorHdl)].get();
+    lastHdl = cursorHdl;
+    lastSlot = slot;
+  }
+  return slot->Cursor != nullptr ? slot : nullptr;
 }
 
 template <typename Body>
 TdbResult OnCursor(int cursorHdl, TdbResult failure, Body&& body) {
   TCursorSlot* slot = Find(cursorHdl);
   if (slot == nullptr) return kApiInvalidTableHandle;
-  return RunOnSession(slot->Session, failure, [&](TTdbLocalSession&) -> TdbResult { return body(*slot->Cursor); });
+  return RunOnSession(*slot->SessionObject, failure, [&](TTdbLocalSession&) -> TdbResult { return body(*slot->Cursor); });
 }
 
 TdbResult RequireSize(TTdbCursor& c, std::size_t size) {
@@ -75,7 +90,7 @@ TdbResult NavigateThen(int cursorHdl, Before&& before, Move&& move, After&& afte
   if (slot == nullptr) return kApiInvalidTableHandle;
   bool pastEnd = false;
   bool moved = false;
-  const TdbResult rc = RunOnSession(slot->Session, kReadError, [&](TTdbLocalSession&) -> TdbResult {
+  const TdbResult rc = RunOnSession(*slot->SessionObject, kReadError, [&](TTdbLocalSession&) -> TdbResult {
     if (const TdbResult refused = before(*slot->Cursor); refused != 0) return refused;
     try {
       move(slot->Cursor->Accessor());
@@ -102,14 +117,19 @@ void MoveCursorBy(TTdbAccessor& a, std::int32_t steps) {
   a.MoveBy(steps);
 }
 
-// The cursor's current record into buffer (−11 when there is none).
-TdbResult CopyCurrentRecord(TTdbCursor& c, std::uint8_t* buffer, std::size_t size, std::int32_t& recNo) {
-  if (TdbResult rc = RequireSize(c, size); rc != 0) return rc;
+// The cursor's current record into buffer (−11 when there is none); the size was
+// checked before.
+TdbResult CopyCheckedRecord(TTdbCursor& c, std::uint8_t* buffer, std::int32_t& recNo) {
   if (!c.Accessor().OnRecord()) return kRecordMissing;
   const std::uint8_t* record = c.Accessor().Record();
   std::copy(record, record + c.Relation().GetRecordSize(), buffer);
   recNo = c.Accessor().RecordNo();
   return 0;
+}
+
+TdbResult CopyCurrentRecord(TTdbCursor& c, std::uint8_t* buffer, std::size_t size, std::int32_t& recNo) {
+  if (TdbResult rc = RequireSize(c, size); rc != 0) return rc;
+  return CopyCheckedRecord(c, buffer, recNo);
 }
 
 }  // namespace
@@ -126,6 +146,8 @@ void CloseSessionCursors(int sessionHdl) {
 }
 
 int AddSessionCursor(int sessionHdl, std::unique_ptr<TTdbCursor> cursor) {
+  TTdbLocalSession* session = TTdbSessionList::Instance().Get(sessionHdl);
+  if (session == nullptr) throw ETdbEngine(99);
   std::lock_guard<std::mutex> guard(SlotsSync());
   auto& slots = Slots();
   std::size_t free = 1;
@@ -133,6 +155,7 @@ int AddSessionCursor(int sessionHdl, std::unique_ptr<TTdbCursor> cursor) {
   if (free > static_cast<std::size_t>(kMaxCursors)) throw ETdbEngine(99);
   if (free == slots.size()) slots.push_back(std::make_unique<TCursorSlot>());
   slots[free]->Session = sessionHdl;
+  slots[free]->SessionObject = session;
   slots[free]->Cursor = std::move(cursor);
   return static_cast<int>(free);
 }
@@ -198,7 +221,7 @@ TdbResult TdbCursorMoveAndGetRecord(int cursorHdl, std::int32_t steps, std::uint
   return NavigateThen(
       cursorHdl, [size](TTdbCursor& c) { return RequireSize(c, size); },
       [steps](TTdbAccessor& a) { MoveCursorBy(a, steps); },
-      [&](TTdbCursor& c) -> TdbResult { return CopyCurrentRecord(c, buffer, size, recNo); });
+      [&](TTdbCursor& c) -> TdbResult { return CopyCheckedRecord(c, buffer, recNo); });
 }
 
 TdbResult TdbCursorSetRecordNo(int cursorHdl, std::int32_t recNo) {
