@@ -97,7 +97,13 @@ const EvalCase kComparisons[] = {
     {"SUM(I) > 1", "#82 The command \"SUM\" must not be used here"},
     {"EXISTS (SELECT * FROM x)", "#187 This feature is not supported: subqueries"},
     {"CONTAINS(Name, 'x')", "#187 This feature is not supported: CONTAINS"},
-    {"Name HAS 'x'", "#187 This feature is not supported: HAS"},
+    // HAS: the second string occurs in the first, compared as LIKE compares; its
+    // wildcards are plain characters.
+    {"Name HAS 'ÜLL'", "TRUE"},
+    {"Name HAS 'x'", "FALSE"},
+    {"Name HAS '%'", "FALSE"},
+    {"Name HAS ''", "TRUE"},
+    {"Name HAS NULL", "UNKNOWN"},
     {"I / 0 = 1", "#178 Division by zero"},
     {"I + 2147483647 > 0", "#81 Value 2147483654 of type Integer exceeds the allowed range from "
                            "-2147483648 to 2147483647"},
