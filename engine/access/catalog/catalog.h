@@ -184,6 +184,8 @@ class TTdbCatalog {
   // The relation table of a relation column of `owner`; on failure none is left.
   void CreateRelationTable(const std::u16string& owner, const TTdbColumnDef& column);
   void DeleteTableFiles(const std::u16string& name, const std::u16string& key);
+  // Closes the open relation tables of the columns (175 when one is in use).
+  void CloseRelationTables(const std::u16string& owner, const std::vector<std::u16string>& columns);
 
   TTdbTableEnvironment FEnv;
   TTdbCatalogOptions FOptions;

@@ -97,11 +97,17 @@ void TTdbCatalog::DeleteTable(const std::u16string& name, const std::u16string& 
     auto table = TTdbBaseTable::Open(FEnv, file, KeyOr(key), AdjustRights(kAllTableRights));
     relations = RelationColumnNames(table->GetDefs());
   }
+  CloseRelationTables(StandardTableName(name), relations);
   DeleteTableFiles(name, key);
   for (const std::u16string& column : relations) {
     const std::u16string rel = RelationTableName(StandardTableName(name), column);
     if (!ResolveFile(rel).empty()) DeleteTableFiles(rel, key);
   }
+}
+
+void TTdbCatalog::CloseRelationTables(const std::u16string& owner, const std::vector<std::u16string>& columns) {
+  for (const std::u16string& column : columns)
+    if (const int idx = FindRltnIdx(RelationTableName(owner, column)); idx != 0) CloseRelation(idx);
 }
 
 void TTdbCatalog::DeleteTableFiles(const std::u16string& name, const std::u16string& key) {
@@ -160,6 +166,8 @@ void TTdbCatalog::AlterTable(const std::u16string& name, TTdbTableDefinition& ne
   const std::string file = ResolveFile(name);
   if (file.empty()) throw ETdbEngine(37, {Arg(Utf8(name))});
   auto old = TTdbBaseTable::Open(FEnv, file, KeyOr(key), AdjustRights(kAllTableRights) | tarExclusive);
+  // Before anything changes: relation tables that follow their columns must be free.
+  CloseRelationTables(StandardTableName(name), RelationColumnNames(old->GetDefs()));
   const std::u16string temp = CalcTemporaryTableName(u"~" + StandardTableName(name));
   newDef.Name = temp;
   newDef.Level = old->GetLevel();

@@ -263,7 +263,8 @@ TCondNodePtr TEvalBinder::BindTerm(const TTdbBooleanTerm& t) {
 
 TCondNodePtr TEvalBinder::BindFactor(const TTdbBooleanFactor& f) {
   if (const auto* sub = dynamic_cast<const TTdbSqlSubQueryComparison*>(&f)) {
-    if (FContext.SubQueries == nullptr) throw ETdbEngine(187, {Arg("subqueries")});
+    // Outside a statement (filters, checks, calculations) no query can run.
+    if (FContext.SubQueries == nullptr) throw ETdbEngine(82, {Arg("SELECT")});
     TCondNodePtr node = std::make_unique<TSubQueryNode>(*sub, f.FLeft ? BindExpression(*f.FLeft) : nullptr,
                                                         *FContext.SubQueries);
     if (f.IsNegated()) node = std::make_unique<TNotNode>(std::move(node));

@@ -81,7 +81,7 @@ const EvalCase kComparisons[] = {
     {"D IN ('07.03.2020', '08.03.2020')", "TRUE"},
     {"Name IN ('MÜLLER', 'x')", "TRUE"},
     {"I IN (1, 'x')", "#46 \"x\" is not a valid number"},
-    {"I IN (SELECT a FROM x)", "#187 This feature is not supported: subqueries"},
+    {"I IN (SELECT a FROM x)", "#82 The command \"SELECT\" must not be used here"},
     // Type mismatches, and literals that take the column's type.
     {"Name = 5", "#44 Type mismatch: VARCHAR(20)->Integer"},
     {"Name = I", "#44 Type mismatch: VARCHAR(20)->Integer"},
@@ -95,7 +95,7 @@ const EvalCase kComparisons[] = {
     {"Id = '42'", "TRUE"},
     {"Id = ''", "UNKNOWN"},
     {"SUM(I) > 1", "#82 The command \"SUM\" must not be used here"},
-    {"EXISTS (SELECT * FROM x)", "#187 This feature is not supported: subqueries"},
+    {"EXISTS (SELECT * FROM x)", "#82 The command \"SELECT\" must not be used here"},
     {"CONTAINS(Name, 'x')", "#187 This feature is not supported: CONTAINS"},
     // HAS: the second string occurs in the first, compared as LIKE compares; its
     // wildcards are plain characters.

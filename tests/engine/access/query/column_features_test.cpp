@@ -12,6 +12,14 @@ bool TableExists(QueryFixture& fx, const std::u16string& name) {
   return ErrorOf([&] { fx.Table(name); }) == 0;
 }
 
+// Each statement fails with its engine error and leaves no table "U" behind.
+void ExpectRefusedLeavingNoTableU(QueryFixture& fx, const std::vector<std::pair<const char16_t*, int>>& cases) {
+  for (auto [sql, code] : cases) {
+    EXPECT_EQ(fx.StatementError(sql), code) << WideToUtf8(sql);
+    EXPECT_FALSE(TableExists(fx, u"U")) << WideToUtf8(sql);
+  }
+}
+
 // Closes a table, so the next use reads its definitions from its file again.
 void Reopen(QueryFixture& fx, const std::u16string& name) {
   if (const int idx = fx.Catalog().FindRltnIdx(name); idx != 0) fx.Catalog().CloseRelation(idx);
@@ -45,10 +53,7 @@ TEST(ColumnDefault, NewRecordsAndAddedColumnsTakeTheDefault) {
       {u"CREATE TABLE U (A INTEGER DEFAULT :P)", 50},
       {u"ALTER TABLE Verein ADD D DATE DEFAULT 5", 44},
   };
-  for (auto [sql, code] : refused) {
-    EXPECT_EQ(fx.StatementError(sql), code) << WideToUtf8(sql);
-    EXPECT_FALSE(TableExists(fx, u"U")) << WideToUtf8(sql);
-  }
+  ExpectRefusedLeavingNoTableU(fx, refused);
   EXPECT_EQ(fx.Select(u"SELECT * FROM Verein").size(), 3u);
 }
 
@@ -67,18 +72,14 @@ TEST(ColumnKinds, EnumLinkAndRelationColumns) {
   // The relation column's pairs live in a table of their own, which follows the
   // column through RENAME and DROP, and goes with its table.
   EXPECT_EQ(Names(fx.Table(u"Team!rel_Spiele")), (std::vector<std::string>{"Id", "Source", "Target"}));
-  Reopen(fx, u"Team!rel_Spiele");
   fx.Exec(u"ALTER TABLE Team RENAME Spiele TO Partien");
   EXPECT_FALSE(TableExists(fx, u"Team!rel_Spiele"));
   EXPECT_TRUE(TableExists(fx, u"Team!rel_Partien"));
-  Reopen(fx, u"Team!rel_Partien");
   fx.Exec(u"ALTER TABLE Team ADD Heim RELATION(Spiel)");
   EXPECT_TRUE(TableExists(fx, u"Team!rel_Heim"));
-  Reopen(fx, u"Team!rel_Heim");
   fx.Exec(u"ALTER TABLE Team DROP Partien");
   EXPECT_FALSE(TableExists(fx, u"Team!rel_Partien"));
   EXPECT_EQ(Column(fx.Select(u"SELECT Farbe FROM Team"), 0), (std::vector<std::string>{"Blau", "Rot"}));
-  Reopen(fx, u"Team");
   fx.Exec(u"DROP TABLE Team");
   EXPECT_FALSE(TableExists(fx, u"Team!rel_Heim"));
 
@@ -88,10 +89,7 @@ TEST(ColumnKinds, EnumLinkAndRelationColumns) {
       {u"CREATE TABLE U (A INTEGER, R RELATION(Spiel))", 64},
       {u"CREATE TABLE U (A ENUM('a,b'))", 25},
   };
-  for (auto [sql, code] : refused) {
-    EXPECT_EQ(fx.StatementError(sql), code) << WideToUtf8(sql);
-    EXPECT_FALSE(TableExists(fx, u"U")) << WideToUtf8(sql);
-  }
+  ExpectRefusedLeavingNoTableU(fx, refused);
 }
 
 TEST(AlterColumnName, RenameAndModifyCarryTheValues) {

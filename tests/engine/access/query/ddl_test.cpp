@@ -48,6 +48,8 @@ TEST(Ddl, WhatTheEngineCannotKeepIsRefusedClearly) {
       {u"CREATE TABLE T (A INTEGER)", 35},
       {u"DROP TABLE Nirgends", 37},
       {u"CREATE INDEX I ON T (Unbekannt)", 98},
+      // A check is tested per record, where no query can run.
+      {u"CREATE TABLE U (A INTEGER, CHECK (A IN (SELECT A FROM T)))", 82},
   };
   for (auto [sql, code] : cases) EXPECT_EQ(fx.StatementError(sql), code) << WideToUtf8(sql);
 }
