@@ -82,9 +82,10 @@ TTdbSelectBlock::TTdbSelectBlock(const TTdbCommandEnv& env, TTdbSqlSelectExpress
 TTdbSelectBlock::~TTdbSelectBlock() { Close(); }
 
 void TTdbSelectBlock::Close() {
-  FGrouping.reset();
+  // The subqueries of HAVING are prepared from a tree the grouping owns: they go first.
   FPlan.reset();
   FSubQueries.reset();
+  FGrouping.reset();
   ReleaseResult(*FEnv.Catalog, FResultIdx, FResult);
   FResult = nullptr;
   if (FContext) FContext->Close();
