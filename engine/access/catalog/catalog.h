@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/access/catalog/adl_model.h"
+#include "engine/access/catalog/column_defaults.h"
 #include "engine/access/relation/base_table.h"
 #include "engine/access/relation/virtual_relation.h"
 
@@ -100,17 +101,26 @@ class TTdbCatalog {
   int AddRelation(std::unique_ptr<TTdbRelation> relation);
 
   // --- Definitions ----------------------------------------------------------------
-  // 35 when a table of that name is open; 88 when a foreign key's parent is not.
+  // 35 when a table of that name is open; 88 when a foreign key's parent is not; 64
+  // when a link or relation column has no record-id column beside it; 117 for more
+  // than 10 relation columns. Each relation column gets its relation table.
   void CreateTable(TTdbTableDefinition& def);
-  // 175 while the table is open in this session.
+  // 175 while the table is open in this session. The relation tables of its relation
+  // columns go with it.
   void DeleteTable(const std::u16string& name, const std::u16string& key = {});
   void RenameTable(const std::u16string& name, const std::u16string& newName,
                    const std::u16string& key = {});
+  // A column of a restructured table that takes the values of an old column of
+  // another name.
+  struct TTdbRenamedColumn {
+    std::u16string NewName, OldName;
+  };
   // Restructures a table: a new table of newDef (its name is ignored) receives every
-  // record, column by column by name (columns that are new stay empty, dropped ones
-  // are lost), record ids and their counter kept; then it replaces the old files.
+  // record, column by column by name or as `renamed` says (columns that are new get
+  // their default or stay empty, dropped ones are lost), record ids and their counter
+  // kept; then it replaces the old files. Relation tables follow their columns.
   void AlterTable(const std::u16string& name, TTdbTableDefinition& newDef,
-                  const std::u16string& key = {});
+                  const std::u16string& key = {}, const std::vector<TTdbRenamedColumn>& renamed = {});
   // The base itself when no table or file of that name exists, else the base followed
   // by a random number.
   std::u16string CalcTemporaryTableName(const std::u16string& base) const;
@@ -136,9 +146,11 @@ class TTdbCatalog {
   static bool IsSystemTableName(const std::u16string& name);
   TTdbAdlModel& AdlModel() { return FAdlModel; }
 
-  // Computed columns and checks of the tables opened from now on are kept through
+  // Computed columns, defaults and checks of the tables opened from now on are kept through
   // rules this factory compiles (set by the session, which sits above the evaluator).
-  void SetRecordRulesFactory(TTdbRecordRulesFactory factory) { FRulesFactory = std::move(factory); }
+  void SetRecordRulesFactory(TTdbRecordRulesFactory factory) {
+    FRulesFactory = WithColumnDefaults(std::move(factory));
+  }
 
   // One pass of the unlock thread (public for tests).
   void ReleaseIdleLocks();
@@ -169,6 +181,11 @@ class TTdbCatalog {
   void Equip(TTdbBaseTable& table);
   // Compiles the record rules of a table just made; on failure its files are removed.
   void CompileRulesOfNewTable(const TTdbTableDefinition& def);
+  // The relation table of a relation column of `owner`; on failure none is left.
+  void CreateRelationTable(const std::u16string& owner, const TTdbColumnDef& column);
+  void DeleteTableFiles(const std::u16string& name, const std::u16string& key);
+  // Closes the open relation tables of the columns (175 when one is in use).
+  void CloseRelationTables(const std::u16string& owner, const std::vector<std::u16string>& columns);
 
   TTdbTableEnvironment FEnv;
   TTdbCatalogOptions FOptions;

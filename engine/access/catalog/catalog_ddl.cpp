@@ -1,6 +1,10 @@
 // Making, deleting, renaming and restructuring tables.
 #include "engine/access/catalog/catalog.h"
 
+#include <algorithm>
+
+#include "engine/access/catalog/column_defaults.h"
+
 #include "engine/access/schema/index_names.h"
 #include "engine/access/schema/table_name.h"
 #include "engine/storage/fs/file_system.h"
@@ -12,6 +16,31 @@ namespace {
 
 std::string Utf8(const std::u16string& s) { return WideToUtf8(s); }
 
+constexpr int kMaxRelationColumns = 10;
+
+bool IsRelationColumn(const TTdbColumnDef& c) { return c.GetColumnType() == ctRelation; }
+
+// The names of the relation columns of a definition.
+std::vector<std::u16string> RelationColumnNames(const TTdbTableDefs& defs) {
+  std::vector<std::u16string> out;
+  for (const auto& c : defs.ColumnDefs)
+    if (IsRelationColumn(*c)) out.push_back(c->Name);
+  return out;
+}
+
+// Link and relation columns stand for record ids: the table needs its own.
+void CheckLinkColumns(const TTdbTableDefinition& def) {
+  int links = 0, relations = 0;
+  for (const auto& c : def.Defs.ColumnDefs) {
+    if (c->GetColumnType() == ctLink) ++links;
+    if (IsRelationColumn(*c)) ++relations;
+  }
+  if (relations > kMaxRelationColumns)
+    throw ETdbEngine(117, {Arg(Utf8(def.Name)), Arg("more than 10 relation columns")});
+  if (links + relations > 0 && def.Defs.RecordIdColumn() == nullptr)
+    throw ETdbEngine(64, {Arg(Utf8(StandardTableName(def.Name)))});
+}
+
 }  // namespace
 
 void TTdbCatalog::CreateTable(TTdbTableDefinition& def) {
@@ -21,8 +50,26 @@ void TTdbCatalog::CreateTable(TTdbTableDefinition& def) {
   for (const TTdbForeignKeyDef& fk : def.Defs.ForeignKeyDefs)
     if (FindRltnIdx(fk.ParentTable) == 0) throw ETdbEngine(88, {Arg(Utf8(fk.ParentTable))});
   if (FOptions.ReadOnly) throw ETdbEngine(141, {Arg(Utf8(def.Name))});
+  CheckLinkColumns(def);
   TTdbBaseTable::Create(FEnv, def, FOptions.Method, FOptions.Password);
   CompileRulesOfNewTable(def);
+  const std::u16string owner = StandardTableName(def.Name);
+  try {
+    for (const auto& c : def.Defs.ColumnDefs)
+      if (IsRelationColumn(*c)) CreateRelationTable(owner, *c);
+  } catch (...) {
+    // A table whose relation tables cannot be made is not kept.
+    DeleteTable(def.Name, def.Password);
+    throw;
+  }
+}
+
+void TTdbCatalog::CreateRelationTable(const std::u16string& owner, const TTdbColumnDef& column) {
+  const std::u16string linked = static_cast<const TTdbAdlColumnDef&>(column).LinkedTable;
+  TTdbTableDefinition rel = RelationTableDefinition(owner, column.Name, linked.empty() ? owner : linked);
+  rel.Defs.Capacity = 1000;
+  if (!ResolveFile(rel.Name).empty()) throw ETdbEngine(72, {Arg(Utf8(rel.Name))});
+  TTdbBaseTable::Create(FEnv, rel, FOptions.Method, FOptions.Password);
 }
 
 void TTdbCatalog::CompileRulesOfNewTable(const TTdbTableDefinition& def) {
@@ -43,6 +90,27 @@ void TTdbCatalog::CompileRulesOfNewTable(const TTdbTableDefinition& def) {
 
 void TTdbCatalog::DeleteTable(const std::u16string& name, const std::u16string& key) {
   if (FindRltnIdx(name) != 0) throw ETdbEngine(175, {Arg(Utf8(name))});
+  const std::string file = ResolveFile(name);
+  if (file.empty()) throw ETdbEngine(37, {Arg(Utf8(name))});
+  std::vector<std::u16string> relations;
+  {
+    auto table = TTdbBaseTable::Open(FEnv, file, KeyOr(key), AdjustRights(kAllTableRights));
+    relations = RelationColumnNames(table->GetDefs());
+  }
+  CloseRelationTables(StandardTableName(name), relations);
+  DeleteTableFiles(name, key);
+  for (const std::u16string& column : relations) {
+    const std::u16string rel = RelationTableName(StandardTableName(name), column);
+    if (!ResolveFile(rel).empty()) DeleteTableFiles(rel, key);
+  }
+}
+
+void TTdbCatalog::CloseRelationTables(const std::u16string& owner, const std::vector<std::u16string>& columns) {
+  for (const std::u16string& column : columns)
+    if (const int idx = FindRltnIdx(RelationTableName(owner, column)); idx != 0) CloseRelation(idx);
+}
+
+void TTdbCatalog::DeleteTableFiles(const std::u16string& name, const std::u16string& key) {
   const std::string file = ResolveFile(name);
   if (file.empty()) throw ETdbEngine(37, {Arg(Utf8(name))});
   std::vector<std::string> files;
@@ -86,11 +154,20 @@ void TTdbCatalog::RenameTable(const std::u16string& name, const std::u16string& 
 }
 
 void TTdbCatalog::AlterTable(const std::u16string& name, TTdbTableDefinition& newDef,
-                             const std::u16string& key) {
+                             const std::u16string& key, const std::vector<TTdbRenamedColumn>& renamed) {
+  CheckLinkColumns(newDef);
+  // The old column whose values a new column takes.
+  const auto sourceName = [&](const std::u16string& column) -> const std::u16string& {
+    for (const TTdbRenamedColumn& r : renamed)
+      if (SameEngineName(r.NewName, column)) return r.OldName;
+    return column;
+  };
   if (FindRltnIdx(name) != 0) throw ETdbEngine(175, {Arg(Utf8(name))});
   const std::string file = ResolveFile(name);
   if (file.empty()) throw ETdbEngine(37, {Arg(Utf8(name))});
   auto old = TTdbBaseTable::Open(FEnv, file, KeyOr(key), AdjustRights(kAllTableRights) | tarExclusive);
+  // Before anything changes: relation tables that follow their columns must be free.
+  CloseRelationTables(StandardTableName(name), RelationColumnNames(old->GetDefs()));
   const std::u16string temp = CalcTemporaryTableName(u"~" + StandardTableName(name));
   newDef.Name = temp;
   newDef.Level = old->GetLevel();
@@ -105,11 +182,17 @@ void TTdbCatalog::AlterTable(const std::u16string& name, TTdbTableDefinition& ne
     auto fresh = TTdbBaseTable::Open(FEnv, TableDataFileName(Utf8(temp), newDef.Level), KeyOr(key),
                                      kAllTableRights | tarExclusive);
     if (FRulesFactory) fresh->SetRecordRulesFactory(FRulesFactory);
-    // Column pairs by name.
+    // Column pairs by name; a new column without a partner gets its default.
     std::vector<std::pair<const TTdbColumnDef*, const TTdbColumnDef*>> pairs;
-    for (const auto& to : fresh->GetDefs().ColumnDefs)
+    const auto& freshColumns = fresh->GetDefs().ColumnDefs;
+    std::vector<bool> unpaired(freshColumns.size(), true);
+    for (std::size_t i = 0; i < freshColumns.size(); ++i)
       for (const auto& from : old->GetDefs().ColumnDefs)
-        if (SameEngineName(from->Name, to->Name)) pairs.emplace_back(from.get(), to.get());
+        if (SameEngineName(from->Name, sourceName(freshColumns[i]->Name)) && !IsRelationColumn(*from)) {
+          pairs.emplace_back(from.get(), freshColumns[i].get());
+          unpaired[i] = false;
+        }
+    TTdbColumnDefaults defaults(fresh->GetDefs());
     std::vector<std::uint8_t> source(static_cast<std::size_t>(old->GetRecordSize()));
     std::vector<std::uint8_t> target(static_cast<std::size_t>(fresh->GetRecordSize()));
     const std::int32_t count = old->GetRecordCount();
@@ -117,6 +200,7 @@ void TTdbCatalog::AlterTable(const std::u16string& name, TTdbTableDefinition& ne
       old->ReadRecord(n, source.data());
       std::fill(target.begin(), target.end(), 0);
       for (const auto& c : fresh->GetDefs().ColumnDefs) c->DataType->Clear(c->Field(target.data()));
+      defaults.Apply(target.data(), unpaired);
       for (const auto& [from, to] : pairs)
         if (!from->DataType->IsNull(from->Field(source.data())))
           to->DataType->Assign(to->Field(target.data()), *from->DataType, from->Field(source.data()));
@@ -130,9 +214,31 @@ void TTdbCatalog::AlterTable(const std::u16string& name, TTdbTableDefinition& ne
     DeleteTable(temp, KeyOr(key));
     throw;
   }
+  const std::vector<std::u16string> oldRelations = RelationColumnNames(old->GetDefs());
   old.reset();
-  DeleteTable(name, key);
+  DeleteTableFiles(name, key);
   RenameTable(temp, StandardTableName(name), key);
+  // Relation tables follow their columns: kept, renamed with them, made for new ones,
+  // removed with dropped ones.
+  const std::u16string owner = StandardTableName(name);
+  std::vector<std::u16string> kept;
+  for (const auto& c : newDef.Defs.ColumnDefs) {
+    if (!IsRelationColumn(*c)) continue;
+    const std::u16string& from = sourceName(c->Name);
+    const bool existed = std::any_of(oldRelations.begin(), oldRelations.end(),
+                                     [&](const std::u16string& n) { return SameEngineName(n, from); });
+    if (!existed) {
+      CreateRelationTable(owner, *c);
+      continue;
+    }
+    kept.push_back(from);
+    if (!SameEngineName(from, c->Name))
+      RenameTable(RelationTableName(owner, from), RelationTableName(owner, c->Name), key);
+  }
+  for (const std::u16string& n : oldRelations)
+    if (std::none_of(kept.begin(), kept.end(), [&](const std::u16string& k) { return SameEngineName(k, n); }) &&
+        !ResolveFile(RelationTableName(owner, n)).empty())
+      DeleteTableFiles(RelationTableName(owner, n), key);
 }
 
 }  // namespace tdb

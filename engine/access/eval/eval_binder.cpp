@@ -8,6 +8,7 @@
 #include "engine/access/sql/sql_tree.h"
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/types/collation.h"
+#include "engine/storage/types/column_def.h"
 #include "engine/storage/types/string_type.h"
 #include "engine/storage/types/win1252.h"
 
@@ -72,9 +73,19 @@ const TTdbDataType* CastType(const TTdbSqlTypeSpec& typeSpec) {
     case S::sqlDate: return GetDateTimeType(ctDate, nullable, 6, -1, 0);
     case S::sqlTime: return GetDateTimeType(ctTime, nullable, 6, -1, typeSpec.FPrecision);
     case S::sqlTimeStamp: return GetDateTimeType(ctTimeStamp, nullable, 6, -1, 0);
-    default: break;
+    // Memo and blob values come only from memo and blob values of the same kind.
+    case S::sqlLongVarChar: return GetStringType(ctMemo, nullable, 6, WideToAnsi(typeSpec.FCollation), 1);
+    case S::sqlLongVarWChar: return GetStringType(ctWideMemo, nullable, 6, WideToAnsi(typeSpec.FCollation), 1);
+    case S::sqlLongVarBinary: return GetBinaryType(ctBlob, nullable, 6, 0);
+    case S::sqlEnum: {
+      std::u16string list;
+      for (const std::u16string& v : typeSpec.FEnumValues) list += (list.empty() ? u"" : u",") + v;
+      return EnumColumnType(nullable, 6, u"CAST", list);
+    }
+    // A relation column holds no value in its record: nothing converts to it.
+    case S::sqlRelation: case S::sqlNone: break;
   }
-  throw ETdbEngine(187, {Arg("CAST AS " + WideToUtf8(typeSpec.GetSqlText()))});
+  return nullptr;
 }
 
 }  // namespace
@@ -192,6 +203,8 @@ TEvalNodePtr TEvalBinder::BindFunction(const TTdbFunction& f) {
     if (s->FFunction == TSqlStdFunctionId::sfCast) {
       const TTdbDataType* target = CastType(*s->FCastType);
       const TTdbDataType& source = args[0]->Type();
+      if (target == nullptr)
+        throw ETdbEngine(44, {Arg(source.GetSqlName() + "->" + WideToUtf8(s->FCastType->GetSqlText()))});
       if (!IsNullType(source) && !target->CanConvertFrom(source)) Mismatch(source, *target);
       return std::make_unique<TConvertNode>(std::move(args[0]), target);
     }
@@ -250,7 +263,8 @@ TCondNodePtr TEvalBinder::BindTerm(const TTdbBooleanTerm& t) {
 
 TCondNodePtr TEvalBinder::BindFactor(const TTdbBooleanFactor& f) {
   if (const auto* sub = dynamic_cast<const TTdbSqlSubQueryComparison*>(&f)) {
-    if (FContext.SubQueries == nullptr) throw ETdbEngine(187, {Arg("subqueries")});
+    // Outside a statement (filters, checks, calculations) no query can run.
+    if (FContext.SubQueries == nullptr) throw ETdbEngine(82, {Arg("SELECT")});
     TCondNodePtr node = std::make_unique<TSubQueryNode>(*sub, f.FLeft ? BindExpression(*f.FLeft) : nullptr,
                                                         *FContext.SubQueries);
     if (f.IsNegated()) node = std::make_unique<TNotNode>(std::move(node));
@@ -331,7 +345,8 @@ TCondNodePtr TEvalBinder::BindPredicate(const TTdbBooleanFactor& f) {
       }
       return std::make_unique<TInNode>(std::move(value), std::move(items));
     }
-    case O::tcoLike: {
+    case O::tcoLike:
+    case O::tcoHas: {
       TEvalNodePtr value = BindBefore(*f.FLeft);
       TEvalNodePtr pattern = BindBefore(*f.FRight);
       const TTdbDataType& a = value->Type();
@@ -340,7 +355,8 @@ TCondNodePtr TEvalBinder::BindPredicate(const TTdbBooleanFactor& f) {
       const TComparator cmp = Comparator(*value, *pattern);
       return std::make_unique<TLikeNode>(std::move(value), std::move(pattern),
                                          cmp.Collation ? *cmp.Collation : EngineCollation(),
-                                         f.FHasEscape ? static_cast<int>(f.FLikeEscapeChar) : -1);
+                                         f.FHasEscape ? static_cast<int>(f.FLikeEscapeChar) : -1,
+                                         f.FOperator == O::tcoHas);
     }
     case O::tcoEqual: case O::tcoEqualNull: case O::tcoUnequal: case O::tcoLess:
     case O::tcoLessOrEqual: case O::tcoGreater: case O::tcoGreaterOrEqual: {
@@ -355,7 +371,6 @@ TCondNodePtr TEvalBinder::BindPredicate(const TTdbBooleanFactor& f) {
       const TComparator cmp = Comparator(*left, *right);
       return std::make_unique<TCompareNode>(f.FOperator, std::move(left), std::move(right), cmp);
     }
-    case O::tcoHas: throw ETdbEngine(187, {Arg("HAS")});
     default: break;
   }
   throw ETdbEngine(187, {Arg(FindComparisonString(f.FOperator))});

@@ -79,7 +79,15 @@ TTdbTruth TLikeNode::Test() {
   const std::u16string text = v.GetWideString();
   const TTdbDataValue& p = FPattern->Evaluate();
   if (p.IsNull()) return TTdbTruth::Unknown;
-  return Truth(LikeMatches(FCollation, text, p.GetWideString(), FEscape));
+  if (!FSubstring) return Truth(LikeMatches(FCollation, text, p.GetWideString(), FEscape));
+  // The wanted string as a LIKE pattern: its wildcards taken literally, any text around.
+  std::u16string pattern = u"%";
+  for (char16_t c : p.GetWideString()) {
+    if (c == u'%' || c == u'_' || c == u'\\') pattern += u'\\';
+    pattern += c;
+  }
+  pattern += u'%';
+  return Truth(LikeMatches(FCollation, text, pattern, u'\\'));
 }
 
 TTdbTruth TJunctionNode::Test() {

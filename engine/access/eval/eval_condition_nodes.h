@@ -62,11 +62,14 @@ class TInNode final : public TCondNode {
   std::vector<TItem> FItems;
 };
 
+// LIKE; or HAS (`substring`): True when the second string occurs in the first, its
+// characters compared as LIKE compares them.
 class TLikeNode final : public TCondNode {
  public:
-  TLikeNode(TEvalNodePtr value, TEvalNodePtr pattern, const TTdbCollation& collation, int escape)
+  TLikeNode(TEvalNodePtr value, TEvalNodePtr pattern, const TTdbCollation& collation, int escape,
+            bool substring = false)
       : FValue(std::move(value)), FPattern(std::move(pattern)), FCollation(collation),
-        FEscape(escape) {}
+        FEscape(escape), FSubstring(substring) {}
   TTdbTruth Test() override;
 
  private:
@@ -74,6 +77,7 @@ class TLikeNode final : public TCondNode {
   TEvalNodePtr FPattern;
   const TTdbCollation& FCollation;
   int FEscape;
+  bool FSubstring;
 };
 
 class TIsNullNode final : public TCondNode {

@@ -19,7 +19,8 @@
 // mismatch in a comparison, 135 "Cannot perform this operation on these data types." /
 // "Cannot perform the operation on this data type." for operators and functions, 81
 // overflow, 178 division by zero, 137/140/158 invalid dates and times, 82 an aggregate
-// outside a query, 187 a feature the evaluator does not offer (subqueries, full-text).
+// outside a query, 82 "SELECT" for a subquery outside a statement, 187 full-text
+// predicates, which the evaluator does not offer.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,7 +56,7 @@ class TTdbSubQueryBinder {
 struct TTdbEvalScope {
   const TTdbColumnSource* Columns = nullptr;  // no columns when null
   TTdbParameterSource* Parameters = nullptr;  // no parameters when null
-  TTdbSubQueryBinder* SubQueries = nullptr;   // subqueries: engine error 187 when null
+  TTdbSubQueryBinder* SubQueries = nullptr;   // subqueries: engine error 82 when null
 };
 
 class TTdbBoundExpression {

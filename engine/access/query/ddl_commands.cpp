@@ -9,6 +9,7 @@
 #include "engine/access/sql/sql_expression_tree.h"
 #include "engine/access/sql/sql_print.h"
 #include "engine/storage/errors/exceptions.h"
+#include "engine/storage/index/index_file.h"
 #include "engine/storage/types/win1252.h"
 
 namespace tdb {
@@ -22,8 +23,24 @@ std::u16string JoinNames(const std::vector<std::u16string>& names) {
   return out;
 }
 
+// The value list of an ENUM column as stored: the item names separated by commas. A
+// name that is empty or holds a comma cannot be stored (25); at most 254 items fit
+// the one byte of the value beside NULL (43).
+std::u16string EnumValueList(const TTdbSqlTypeSpec& typeDecl) {
+  constexpr std::size_t kMaxEnumItems = 254;
+  if (typeDecl.FEnumValues.size() > kMaxEnumItems)
+    throw ETdbEngine(43, {Arg(std::to_string(typeDecl.FEnumValues.size()) + " ENUM values")});
+  std::u16string list;
+  for (const std::u16string& v : typeDecl.FEnumValues) {
+    if (v.empty() || v.find(u',') != std::u16string::npos)
+      throw ETdbEngine(25, {Arg(Utf8(typeDecl.GetSqlText()))});
+    list += (list.empty() ? u"" : u",") + v;
+  }
+  return list;
+}
+
 // The engine type of a column definition's SQL type.
-const TTdbDataType* ColumnType(const TTdbSqlTypeSpec& typeDecl, int level) {
+const TTdbDataType* ColumnType(const std::u16string& column, const TTdbSqlTypeSpec& typeDecl, int level) {
   const int code = GetTdbType(typeDecl.FType);
   const bool nullable = !typeDecl.FNotNull && code != ctRecordId;
   const std::string collation = Utf8(typeDecl.FCollation);
@@ -33,17 +50,34 @@ const TTdbDataType* ColumnType(const TTdbSqlTypeSpec& typeDecl, int level) {
     case ctMemo: case ctWideMemo: return GetStringType(code, nullable, level, collation, 1);
     case ctFloat: return GetFloatType(nullable, level, typeDecl.FPrecision);
     case ctDate: case ctTime: case ctTimeStamp: return GetDateTimeType(code, nullable, level, -1, typeDecl.FPrecision);
-    case ctEnum: case ctLink: case ctRelation:
-      throw ETdbEngine(187, {Arg(GetSqlTypeName(typeDecl.FType))});
+    case ctEnum: return EnumColumnType(nullable, level, column, EnumValueList(typeDecl));
     default: return GetDataType(code, nullable, level);
   }
 }
 
 std::unique_ptr<TTdbColumnDef> ColumnOf(const TTdbSqlColumnDefinition& c, int level) {
-  if (c.FDefault) throw ETdbEngine(187, {Arg("DEFAULT " + Utf8(c.FDefault->GetSqlText()))});
-  auto def = NewColumnDef(c.FName, ColumnType(*c.FType, level));
+  auto def = NewColumnDef(c.FName, ColumnType(c.FName, *c.FType, level));
+  if (auto* e = dynamic_cast<TTdbEnumColumnDef*>(def.get())) e->ValueList = EnumValueList(*c.FType);
+  if (auto* a = dynamic_cast<TTdbAdlColumnDef*>(def.get())) a->LinkedTable = c.FType->FLinkTable;
+  // A default is kept as the column's calculation of the second kind, a SET
+  // expression as one of the first kind.
   if (c.FCalculation) def->SetCalculation(c.FCalculation->GetSqlText(), ckKind1);
+  else if (c.FDefault) def->SetCalculation(c.FDefault->GetSqlText(), ckKind2);
   return def;
+}
+
+// A copy of a stored column definition with everything its kind carries.
+std::unique_ptr<TTdbColumnDef> CopyColumnDef(const TTdbColumnDef& c) {
+  auto copy = NewColumnDef(c.Name, c.DataType);
+  copy->Options = c.Options;
+  copy->FCalculation = c.FCalculation;
+  if (auto* e = dynamic_cast<TTdbEnumColumnDef*>(copy.get())) e->ValueList = static_cast<const TTdbEnumColumnDef&>(c).ValueList;
+  if (auto* a = dynamic_cast<TTdbAdlColumnDef*>(copy.get())) a->LinkedTable = static_cast<const TTdbAdlColumnDef&>(c).LinkedTable;
+  if (auto* id = dynamic_cast<TTdbRecordIdColumnDef*>(copy.get())) {
+    id->IndexSpec = static_cast<const TTdbRecordIdColumnDef&>(c).IndexSpec;
+    id->UniqueId = static_cast<const TTdbRecordIdColumnDef&>(c).UniqueId;
+  }
+  return copy;
 }
 
 void AddConstraint(TTdbTableDefs& defs, const TTdbSqlTableConstraint& c) {
@@ -163,14 +197,16 @@ class TUpdateIndex final : public TDdlCommand {
     if (s.FFulltext) throw ETdbEngine(187, {Arg("FULLTEXTINDEX")});
     TTdbBaseTable& t = OpenBase(catalog, s.FTableName);
     const int no = catalog.ResolveIndexName(catalog.FindRltnIdx(s.FTableName), s.FIndexName);
-    // Rebuilt from the records: dropped and made again under its name and definition.
-    const TTdbIndexSpec definition = t.GetIndex(no).Spec();
-    const bool unique = t.GetIndex(no).Unique();
-    const std::u16string name = t.GetIndex(no).Name();
-    if (t.GetIndex(no).Primary() || IndexKindOfName(name) != tikUser)
-      throw ETdbEngine(187, {Arg("UPDATE INDEX " + Utf8(name))});
-    t.DropIndex(no);
-    t.AddIndex(name, definition, unique, false);
+    // Rebuilt in place from the records, so a primary or system index keeps its part.
+    TTdbTableIndex& index = t.GetIndex(no);
+    TTdbRelationLock write(t, TTdbRelationLock::Write);
+    if (const int rc = index.File()->Clear_Index(); rc < 0) index.RaiseFailure(rc);
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(t.GetRecordSize()));
+    const std::int32_t count = t.GetRecordCount();
+    for (std::int32_t n = 1; n <= count; ++n) {
+      t.ReadRecord(n, record.data());
+      index.Add(n, record.data());
+    }
   }
 };
 
@@ -180,15 +216,13 @@ class TAlterTable final : public TDdlCommand {
   void Run(TTdbCatalog& catalog) override {
     auto& s = static_cast<TTdbSqlAlterTableCommand&>(FSyntax);
     TTdbTableDefinition def;
+    // The lasting indexes: their parts over the old columns, named at the end.
+    std::vector<TKeptIndex> indexes;
     {
       TTdbBaseTable& t = OpenBase(catalog, s.FTableName);
       def.Level = t.GetLevel();
       const TTdbTableDefs& old = t.GetDefs();
-      for (const auto& c : old.ColumnDefs) {
-        auto copy = NewColumnDef(c->Name, c->DataType);
-        if (!c->FCalculation.empty()) copy->SetCalculation(c->FCalculation, c->CalculationKind());
-        def.Defs.ColumnDefs.push_back(std::move(copy));
-      }
+      for (const auto& c : old.ColumnDefs) def.Defs.ColumnDefs.push_back(CopyColumnDef(*c));
       def.Defs.KeyDefs = old.KeyDefs;
       def.Defs.CheckDefs = old.CheckDefs;
       def.Defs.ForeignKeyDefs = old.ForeignKeyDefs;
@@ -197,11 +231,12 @@ class TAlterTable final : public TDdlCommand {
       for (int i = 0; i < t.GetIndexCount(); ++i) {
         const TTdbTableIndex& ix = t.GetIndex(i);
         if (IndexKindOfName(ix.Name()) == tikUser && !t.IsTemporaryIndex(i))
-          def.Indexes.push_back({ix.Name(), t.IndexText(i), ix.Unique()});
+          indexes.push_back({ix.Name(), ix.Spec(), t.ColumnNameList(), ix.Unique()});
       }
     }
     ApplyOptions(def, s.FOptions);
     auto& cols = def.Defs.ColumnDefs;
+    std::vector<TTdbCatalog::TTdbRenamedColumn> renamed;
     auto find = [&](const std::u16string& name) {
       for (std::size_t i = 0; i < cols.size(); ++i)
         if (SameEngineName(cols[i]->Name, name)) return i;
@@ -213,15 +248,17 @@ class TAlterTable final : public TDdlCommand {
         case TTdbSqlAlterKind::sakDropColumn: cols.erase(cols.begin() + static_cast<std::ptrdiff_t>(find(a->FColumnName))); break;
         case TTdbSqlAlterKind::sakModifyColumn: {
           const std::size_t i = find(a->FColumnName);
+          const std::u16string before = cols[i]->Name;
           cols[i] = ColumnOf(*a->FColumn, def.Level);
-          if (!SameEngineName(cols[i]->Name, a->FColumnName))
-            throw ETdbEngine(187, {Arg("MODIFY with another name; use RENAME")});
+          if (!SameEngineName(cols[i]->Name, before)) Rename(def.Defs, indexes, renamed, before, cols[i]->Name);
           break;
         }
-        case TTdbSqlAlterKind::sakRenameColumn:
-          // Records are carried over by column name, so a renamed column would lose
-          // its values.
-          throw ETdbEngine(187, {Arg("RENAME COLUMN")});
+        case TTdbSqlAlterKind::sakRenameColumn: {
+          const std::size_t i = find(a->FColumnName);
+          Rename(def.Defs, indexes, renamed, cols[i]->Name, a->FNewName);
+          cols[i]->Name = a->FNewName;
+          break;
+        }
         case TTdbSqlAlterKind::sakAddConstraint: {
           TTdbSqlTableConstraint& c = *a->FConstraint;
           if (c.FName.empty()) c.FName = a->FConstraintName;
@@ -240,8 +277,51 @@ class TAlterTable final : public TDdlCommand {
         }
       }
     }
+    for (const TKeptIndex& k : indexes) def.Indexes.push_back({k.Name, IndexSpecText(k.Spec, k.ColumnNames), k.Unique});
     CloseIfOpen(catalog, s.FTableName);
-    catalog.AlterTable(s.FTableName, def);
+    catalog.AlterTable(s.FTableName, def, {}, renamed);
+  }
+
+ private:
+  struct TKeptIndex {
+    std::u16string Name;
+    TTdbIndexSpec Spec;
+    std::vector<std::u16string> ColumnNames;  // the old columns, renamed as the statement says
+    bool Unique = false;
+  };
+
+  // The column now called `from` is called `to`: its values come from the old column
+  // it was first called by; keys, foreign keys and indexes name it anew.
+  static void Rename(TTdbTableDefs& defs, std::vector<TKeptIndex>& indexes,
+                     std::vector<TTdbCatalog::TTdbRenamedColumn>& renamed, const std::u16string& from,
+                     const std::u16string& to) {
+    for (TTdbKeyDef& k : defs.KeyDefs) k.Columns = RenamedInList(k.Columns, from, to);
+    for (TTdbForeignKeyDef& fk : defs.ForeignKeyDefs) fk.Columns = RenamedInList(fk.Columns, from, to);
+    for (TKeptIndex& k : indexes)
+      for (std::u16string& n : k.ColumnNames)
+        if (SameEngineName(n, from)) n = to;
+    for (auto& r : renamed)
+      if (SameEngineName(r.NewName, from)) {
+        r.NewName = to;
+        return;
+      }
+    renamed.push_back({to, from});
+  }
+
+  // A comma-separated column list with `from` replaced by `to`.
+  static std::u16string RenamedInList(const std::u16string& list, const std::u16string& from, const std::u16string& to) {
+    std::vector<std::u16string> names;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+      std::size_t comma = list.find(u',', start);
+      if (comma == std::u16string::npos) comma = list.size();
+      std::u16string name = list.substr(start, comma - start);
+      while (!name.empty() && name.front() == u' ') name.erase(0, 1);
+      while (!name.empty() && name.back() == u' ') name.pop_back();
+      names.push_back(SameEngineName(name, from) ? to : name);
+      start = comma + 1;
+    }
+    return JoinNames(names);
   }
 };
 

@@ -10,6 +10,7 @@
 #include "engine/access/query/sql_variables.h"
 #include "engine/access/sql/sql_condition_tree.h"
 #include "engine/access/sql/sql_expression_tree.h"
+#include "engine/access/sql/sql_parser.h"
 #include "engine/access/sql/sql_query_tree.h"
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/types/win1252.h"
@@ -20,13 +21,19 @@ namespace {
 constexpr std::size_t kMaxColumnName = 40;
 constexpr int kOuterSlots = 1 << 20;
 
-// The aggregates of an expression or condition, outermost first.
+// The aggregates of an expression or condition, outermost first; those of its
+// subqueries belong to the subqueries.
 std::vector<TSqlStdFunction*> AggregatesOf(TTdbSqlNode& node) {
-  std::vector<TSqlStdFunction*> out;
+  std::vector<TSqlStdFunction*> all, inner;
   node.TraverseDepthFirst([&](TTdbSqlNode& n) {
-    if (auto* f = dynamic_cast<TSqlStdFunction*>(&n); f != nullptr && f->Info().Aggregate) out.push_back(f);
+    if (auto* f = dynamic_cast<TSqlStdFunction*>(&n); f != nullptr && f->Info().Aggregate) all.push_back(f);
+    if (auto* q = dynamic_cast<TTdbSqlQuery*>(&n); q != nullptr && q != &node)
+      q->TraverseDepthFirst([&](TTdbSqlNode& m) {
+        if (auto* f = dynamic_cast<TSqlStdFunction*>(&m)) inner.push_back(f);
+      });
   });
-  return out;
+  std::erase_if(all, [&](TSqlStdFunction* f) { return std::find(inner.begin(), inner.end(), f) != inner.end(); });
+  return all;
 }
 
 // One aggregate's running state over a group.
@@ -103,6 +110,7 @@ struct TTdbGrouping::TImpl {
     std::unique_ptr<TTdbBoundExpression> Expression;
   };
   std::vector<TOutput> Outputs;
+  std::unique_ptr<TTdbSearchCondition> HavingTree;  // HAVING with the aggregates replaced
   std::unique_ptr<TTdbBoundCondition> Having;
   TTdbResultSet* Result = nullptr;
 
@@ -341,10 +349,18 @@ void TTdbGrouping::AddOutputColumn(TTdbSqlSelectElement& element, std::vector<st
   g.Outputs.push_back(std::move(o));
 }
 
-void TTdbGrouping::Prepare(TTdbResultSet& result) {
+void TTdbGrouping::Prepare(TTdbResultSet& result, TTdbSubQueryBinder* subQueries) {
   TImpl& g = *FImpl;
   g.Result = &result;
-  if (g.Select.FHaving) g.Having = CompileCondition(g.Rewrite(*g.Select.FHaving), g.Scope());
+  if (!g.Select.FHaving) return;
+  // The rewritten tree stays: subqueries in it are prepared from it and read it.
+  TSqlParser parser(g.Rewrite(*g.Select.FHaving));
+  parser.InitParsing(nullptr);
+  g.HavingTree = parser.ParseCondition();
+  parser.ParseEnd();
+  TTdbEvalScope scope = g.Scope();
+  scope.SubQueries = subQueries;
+  g.Having = BindCondition(*g.HavingTree, scope);
 }
 
 void TTdbGrouping::AddRow() {

@@ -21,6 +21,7 @@ namespace tdb {
 
 class TTdbSqlSelectExpression;
 class TTdbSqlSelectElement;
+class TTdbSubQueryBinder;
 
 class TTdbGrouping {
  public:
@@ -37,8 +38,8 @@ class TTdbGrouping {
                        std::vector<TTdbColumnOrigin>& origins, std::vector<std::u16string>& names);
   // Whether rows are grouped (GROUP BY or aggregates), not only made distinct.
   bool Grouped() const;
-  // Binds HAVING once the result exists.
-  void Prepare(TTdbResultSet& result);
+  // Binds HAVING once the result exists; its subqueries through `subQueries`.
+  void Prepare(TTdbResultSet& result, TTdbSubQueryBinder* subQueries);
   // Adds the context's current row to its group.
   void AddRow();
   // Writes one row per group (passing HAVING) into the result and forgets the groups.

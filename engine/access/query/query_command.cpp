@@ -16,8 +16,11 @@ void TTdbQuery::Prepare() {
                                         ? SelectOfPrimitive(*te.FTerm->FPrimitive, FOwnedSelect)
                                         : nullptr;
   if (select != nullptr) {
+    // TABLE name for a static or key-set cursor: the result is the key set of the
+    // table (its record numbers at the execution), a copy named as such.
+    const bool keySet = FOwnedSelect != nullptr && (FEnv.CursorType == tctStatic || FEnv.CursorType == tctKeySet);
     FBlock = std::make_unique<TTdbSelectBlock>(FEnv, *select);
-    FBlock->Prepare(&FSyntax.FOrderBy);
+    FBlock->Prepare(&FSyntax.FOrderBy, keySet ? u"KeySetResult" : nullptr);
     return;
   }
   FPart = MakeSetPart(FEnv, te);

@@ -82,9 +82,10 @@ TTdbSelectBlock::TTdbSelectBlock(const TTdbCommandEnv& env, TTdbSqlSelectExpress
 TTdbSelectBlock::~TTdbSelectBlock() { Close(); }
 
 void TTdbSelectBlock::Close() {
-  FGrouping.reset();
+  // The subqueries of HAVING are prepared from a tree the grouping owns: they go first.
   FPlan.reset();
   FSubQueries.reset();
+  FGrouping.reset();
   ReleaseResult(*FEnv.Catalog, FResultIdx, FResult);
   FResult = nullptr;
   if (FContext) FContext->Close();
@@ -211,14 +212,17 @@ std::vector<TTdbSortItem> ResolveSortItems(const std::vector<std::unique_ptr<TTd
   return items;
 }
 
-void TTdbSelectBlock::Prepare(const std::vector<std::unique_ptr<TTdbSqlSortSpecification>>* orderBy) {
+void TTdbSelectBlock::Prepare(const std::vector<std::unique_ptr<TTdbSqlSortSpecification>>* orderBy,
+                              const char16_t* resultName) {
   OpenTables();
   if (TTdbGrouping::Needed(FSelect)) FGrouping = std::make_unique<TTdbGrouping>(FEnv, FSelect, *FContext);
   std::vector<std::unique_ptr<TTdbColumnDef>> columns;
   std::vector<TTdbColumnOrigin> origins;
   BuildColumns(columns, origins);
   TTdbCatalog& catalog = *FEnv.Catalog;
-  const std::u16string name = catalog.CalcTemporaryTableName(FGrouping ? u"GroupResultSet" : u"SimpleResultSet");
+  const std::u16string name = catalog.CalcTemporaryTableName(FGrouping      ? u"GroupResultSet"
+                                                           : resultName ? resultName
+                                                                        : u"SimpleResultSet");
   auto result = std::make_unique<TTdbResultSet>(name, std::move(columns), std::move(origins),
                                                 FGrouping ? nullptr : FContext.get());
   FResult = result.get();
@@ -231,7 +235,7 @@ void TTdbSelectBlock::Prepare(const std::vector<std::unique_ptr<TTdbSqlSortSpeci
   FSubQueries = std::make_unique<TTdbSubQueries>(FEnv, FContext.get());
   FPlan = std::make_unique<TTdbQueryExecutionPlan>(catalog, *FContext, FEnv.Parameters, refs, FSelect.FWhere.get(),
                                                    TTdbPlanOptions{FEnv.AutoCreateIndexes, FSubQueries.get()});
-  if (FGrouping) FGrouping->Prepare(*FResult);
+  if (FGrouping) FGrouping->Prepare(*FResult, FSubQueries.get());
   // One table of a simple query: a live result with the table's rights.
   if (!FGrouping && FContext->Count() == 1) FResult->SetLive(true, FContext->Table(0).Relation->GetRights());
 }

@@ -42,7 +42,10 @@ class TTdbSelectBlock {
 
   // Opens the tables, builds the result columns and the plan; `orderBy` (may be null)
   // is resolved against the result columns (engine error 50 for an unknown item).
-  void Prepare(const std::vector<std::unique_ptr<TTdbSqlSortSpecification>>* orderBy);
+  // `resultName`: the base of the result's temporary name ("SimpleResultSet" when
+  // null, "GroupResultSet" for grouped results).
+  void Prepare(const std::vector<std::unique_ptr<TTdbSqlSortSpecification>>* orderBy,
+               const char16_t* resultName = nullptr);
   // Computes the rows.
   void Compute();
   void Close();

@@ -142,7 +142,8 @@ class TTdbBaseTable : public TTdbRelation {
   void SetRecordRulesFactory(TTdbRecordRulesFactory factory);
   void SetParentLookup(TTdbParentLookup lookup) { FParentLookup = std::move(lookup); }
   void SetChildLookup(TTdbChildLookup lookup) { FChildLookup = std::move(lookup); }
-  // Whether some column is computed or carries a check, or the table has checks.
+  // Whether some column is computed, has a default or carries a check, or the table
+  // has checks (worked out once at open).
   bool HasRecordRules() const { return FHasRecordRules; }
   // The columns of a foreign key on the child side and on the parent side, pairwise.
   struct TTdbForeignKeyColumns {

@@ -90,7 +90,7 @@ bool TTdbBaseTable::ComputeHasRecordRules() const {
   if (!FDefs.CheckDefs.empty()) return true;
   return std::any_of(FDefs.ColumnDefs.begin(), FDefs.ColumnDefs.end(), [](const auto& c) {
     const TTdbCalculationKind kind = c->CalculationKind();
-    return kind == ckKind1 || kind == ckKind4;
+    return kind == ckKind1 || kind == ckKind2 || kind == ckKind4;
   });
 }
 

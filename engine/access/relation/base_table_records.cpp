@@ -32,8 +32,12 @@ void TTdbBaseTable::InitRecord(std::uint8_t* buffer) {
     if (value < 0) RaiseData(value);
     id->DataType->SetInteger(id->Field(buffer), value);
   }
-  // A new record shows its computed values from the start (when they can be computed).
-  if (FRulesFactory) ComputeColumns(buffer);
+  // A new record shows its defaults and computed values from the start (when they can
+  // be computed).
+  if (TTdbRecordRules* rules = FRulesFactory ? RecordRules() : nullptr; rules != nullptr) {
+    rules->ApplyDefaults(buffer);
+    rules->Compute(buffer);
+  }
 }
 
 void TTdbBaseTable::CancelRecordId(const std::uint8_t* buffer) {

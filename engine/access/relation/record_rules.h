@@ -22,6 +22,8 @@ class TTdbRecordRules {
   // in column order) that is False for `record`, or null when none is. A condition
   // that is Unknown (a NULL operand) does not reject the record.
   virtual const std::u16string* Violation(const std::uint8_t* record) = 0;
+  // Writes the default value into each column of a new record that has one.
+  virtual void ApplyDefaults(std::uint8_t* /*record*/) {}
 };
 
 // Compiles the rules of an open table. Compilation errors are engine errors.

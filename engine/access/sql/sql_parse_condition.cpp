@@ -165,6 +165,14 @@ std::unique_ptr<TTdbBooleanFactor> TSqlParser::ReadPredicate(bool leadingNot) {
     factor->FSubQuery = ReadParenthesizedQuery();
     return factor;
   }
+  if (op != O::tcoLike && op != O::tcoHas && StartsParenthesizedQuery()) {
+    // A comparison with the single value of a query.
+    auto factor = make(std::make_unique<TTdbSqlSubQueryComparison>());
+    factor->FOperator = op;
+    factor->FQuantifier = TTdbSubQueryQuantifier::sqqNone;
+    factor->FSubQuery = ReadParenthesizedQuery();
+    return factor;
+  }
   auto factor = make(std::make_unique<TTdbBooleanFactor>());
   factor->FOperator = op;
   factor->FRight = ReadExpression();
@@ -176,6 +184,17 @@ std::unique_ptr<TTdbBooleanFactor> TSqlParser::ReadPredicate(bool leadingNot) {
     Next();
   }
   return factor;
+}
+
+// Whether a "(" and SELECT or TABLE come next: a query in parentheses, which no
+// expression can begin with.
+bool TSqlParser::StartsParenthesizedQuery() {
+  if (!Is(T::sqltLeftParenthesis)) return false;
+  const TSqlScanState saved = FTok.Save();
+  Next();
+  const bool query = Is(T::sqltSelect) || Is(T::sqltTable);
+  FTok.Restore(saved);
+  return query;
 }
 
 }  // namespace tdb

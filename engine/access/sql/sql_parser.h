@@ -92,6 +92,7 @@ class TSqlParser {
   std::unique_ptr<TTdbBooleanFactor> ReadBooleanFactor();
   std::unique_ptr<TTdbBooleanFactor> ReadPredicate(bool leadingNot);
   std::unique_ptr<TTdbSqlQuery> ReadParenthesizedQuery();
+  bool StartsParenthesizedQuery();
 
   // Expressions (sql_parse_expression.cpp).
   std::unique_ptr<TTdbExpression> ReadExpression();

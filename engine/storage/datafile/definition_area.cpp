@@ -132,7 +132,11 @@ std::unique_ptr<TTdbColumnDef> DecodeColumn(TTdbDefinitionReader& r, int level,
     if (kind == ckKind1 && level >= 5 && calc.front() == kCalcFirstKindPrefix) calc.erase(0, 1);
     c->FCalculation = std::move(calc);
   }
-  if (auto* e = dynamic_cast<TTdbEnumColumnDef*>(c.get())) e->ValueList = extra;
+  if (auto* e = dynamic_cast<TTdbEnumColumnDef*>(c.get()); e != nullptr && !extra.empty()) {
+    // The items come from the stored value list.
+    e->DataType = EnumColumnType(e->Nullable(), level, e->Name, extra);
+    e->ValueList = extra;
+  }
   if (auto* a = dynamic_cast<TTdbAdlColumnDef*>(c.get()))
     a->LinkedTable = extra == u"@" ? ownTableName : extra;
   return c;

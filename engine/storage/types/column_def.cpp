@@ -2,6 +2,7 @@
 
 #include "engine/storage/errors/exceptions.h"
 #include "engine/storage/types/string_type.h"
+#include "engine/storage/types/win1252.h"
 
 namespace tdb {
 
@@ -37,6 +38,19 @@ std::unique_ptr<TTdbColumnDef> NewColumnDef(std::u16string name, const TTdbDataT
                (type->GetHasNullByte() ? kColumnHasNullByte : 0);
   c->Size = static_cast<std::int16_t>(type->GetSize());
   return c;
+}
+
+const TTdbDataType* EnumColumnType(bool nullable, int level, const std::u16string& column,
+                                   const std::u16string& valueList) {
+  std::vector<TTdbEnumItem> items;
+  std::size_t start = 0;
+  while (!valueList.empty() && start <= valueList.size()) {
+    std::size_t comma = valueList.find(u',', start);
+    if (comma == std::u16string::npos) comma = valueList.size();
+    items.push_back({WideToAnsi(valueList.substr(start, comma - start)), static_cast<std::uint8_t>(items.size() + 1)});
+    start = comma + 1;
+  }
+  return GetEnumType(nullable, level, WideToAnsi(column), 0, items);
 }
 
 const TTdbDataType* StoredColumnType(const TTdbStoredColumn& s) {

@@ -86,6 +86,12 @@ struct TTdbStoredColumn {
 };
 const TTdbDataType* StoredColumnType(const TTdbStoredColumn& stored);
 
+// The type of an enumeration column whose value list is `valueList`: item names
+// separated by commas, numbered 1, 2, … in order (0 stands for NULL). The type is
+// named after the column. An empty list gives the type without items.
+const TTdbDataType* EnumColumnType(bool nullable, int level, const std::u16string& column,
+                                   const std::u16string& valueList);
+
 // Assigns the positions of the columns in order; returns the record size.
 std::int32_t LayoutColumns(const std::vector<TTdbColumnDef*>& columns);
 

@@ -100,6 +100,8 @@ TEST(ColumnLink, DetailSetsThroughLinkColumns) {
   fx.Add(projekt, {"Bau"});
   fx.Add(projekt, {"Dach"});
   TTdbCursor projects(fx.Catalog, projekt);
+  // The catalog makes the relation table with its table; without it the link fails.
+  fx.Catalog.DeleteTable(RelationTableName(u"Projekt", u"Leute"));
   EXPECT_EQ(ErrorCodeOf([&] { projects.SetLink(&staff, ByColumns(u"Projekt", u"Mitarbeiter")); }), 154);
   TTdbTableDefinition pairs = RelationTableDefinition(u"Projekt", u"Leute", u"Mitarbeiter");
   fx.Catalog.CreateTable(pairs);

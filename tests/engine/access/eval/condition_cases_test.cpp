@@ -81,7 +81,7 @@ const EvalCase kComparisons[] = {
     {"D IN ('07.03.2020', '08.03.2020')", "TRUE"},
     {"Name IN ('MÜLLER', 'x')", "TRUE"},
     {"I IN (1, 'x')", "#46 \"x\" is not a valid number"},
-    {"I IN (SELECT a FROM x)", "#187 This feature is not supported: subqueries"},
+    {"I IN (SELECT a FROM x)", "#82 The command \"SELECT\" must not be used here"},
     // Type mismatches, and literals that take the column's type.
     {"Name = 5", "#44 Type mismatch: VARCHAR(20)->Integer"},
     {"Name = I", "#44 Type mismatch: VARCHAR(20)->Integer"},
@@ -95,9 +95,15 @@ const EvalCase kComparisons[] = {
     {"Id = '42'", "TRUE"},
     {"Id = ''", "UNKNOWN"},
     {"SUM(I) > 1", "#82 The command \"SUM\" must not be used here"},
-    {"EXISTS (SELECT * FROM x)", "#187 This feature is not supported: subqueries"},
+    {"EXISTS (SELECT * FROM x)", "#82 The command \"SELECT\" must not be used here"},
     {"CONTAINS(Name, 'x')", "#187 This feature is not supported: CONTAINS"},
-    {"Name HAS 'x'", "#187 This feature is not supported: HAS"},
+    // HAS: the second string occurs in the first, compared as LIKE compares; its
+    // wildcards are plain characters.
+    {"Name HAS 'ÜLL'", "TRUE"},
+    {"Name HAS 'x'", "FALSE"},
+    {"Name HAS '%'", "FALSE"},
+    {"Name HAS ''", "TRUE"},
+    {"Name HAS NULL", "UNKNOWN"},
     {"I / 0 = 1", "#178 Division by zero"},
     {"I + 2147483647 > 0", "#81 Value 2147483654 of type Integer exceeds the allowed range from "
                            "-2147483648 to 2147483647"},

@@ -41,13 +41,15 @@ TEST(Ddl, WhatTheEngineCannotKeepIsRefusedClearly) {
   QueryFixture fx(false);
   fx.Exec(u"CREATE TABLE T (A INTEGER, B INTEGER)");
   const std::vector<std::pair<const char16_t*, int>> cases = {
-      {u"CREATE TABLE U (A INTEGER DEFAULT 1)", 187},
+      {u"CREATE TABLE U (A INTEGER DEFAULT 'x')", 46},
       {u"CREATE FULLTEXTINDEX F ON T (A)", 187},
-      {u"ALTER TABLE T RENAME A TO C", 187},
+      {u"ALTER TABLE T RENAME A TO B", 71},
       {u"ALTER TABLE T DROP Unbekannt", 50},
       {u"CREATE TABLE T (A INTEGER)", 35},
       {u"DROP TABLE Nirgends", 37},
       {u"CREATE INDEX I ON T (Unbekannt)", 98},
+      // A check is tested per record, where no query can run.
+      {u"CREATE TABLE U (A INTEGER, CHECK (A IN (SELECT A FROM T)))", 82},
   };
   for (auto [sql, code] : cases) EXPECT_EQ(fx.StatementError(sql), code) << WideToUtf8(sql);
 }

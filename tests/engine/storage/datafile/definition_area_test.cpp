@@ -31,7 +31,8 @@ TTdbTableDefs EveryItem(int level) {
   add(u"Flag", GetDataType(ctBoolean, true, level));
   add(u"Datum", GetDataType(ctDate, true, level));
   add(u"Notiz", GetStringType(ctMemo, true, level, "", 1));
-  auto& en = add(u"Art", GetDataType(ctEnum, true, level));
+  // An enumeration's items come from its value list, on reading too.
+  auto& en = add(u"Art", EnumColumnType(true, level, u"Art", u"Heim,Remis,Gast"));
   static_cast<TTdbEnumColumnDef&>(en).ValueList = u"Heim,Remis,Gast";
   auto& self = add(u"Vorgaenger", GetDataType(ctLink, true, level));
   static_cast<TTdbAdlColumnDef&>(self).LinkedTable = u"@";
