@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "bench/peer_timing.h"
 #include "engine/access/session/session.h"
 #include "engine/storage/types/data_type.h"
 #include "engine/storage/types/win1252.h"
@@ -36,13 +37,7 @@ std::string BenchDir() {
   return dir;
 }
 
-// Processor time of this process: the machine may be shared, so wall time alone can
-// mislead; both are reported.
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using toto::bench::ProcessCpuSeconds;
 
 // Times one phase: wall seconds under `name`, processor seconds under name + " cpu".
 template <typename F>
@@ -67,11 +62,11 @@ struct WoRow {
 
 template <typename F>
 void Phase(const std::string& name, F&& body) {
-  const double cpu = CpuSeconds();
+  const double cpu = ProcessCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   body();
   Record(name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  Record(name + " cpu", CpuSeconds() - cpu);
+  Record(name + " cpu", ProcessCpuSeconds() - cpu);
 }
 
 WoRow MakeRow(std::int32_t reihe) {

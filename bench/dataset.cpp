@@ -40,11 +40,7 @@ constexpr int kAppends = 100000;
 
 std::string BenchDir(const char* what) { return toto::bench::BenchDir("dataset", what); }
 
-double ThreadCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
+using toto::bench::ThreadCpuSeconds;
 
 // Best CPU seconds of the measuring thread per phase name.
 std::map<std::string, double>& CpuSeconds() {

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "app/data/data_module_toto.h"
+#include "bench/peer_timing.h"
 #include "engine/access/dataset/tdb_query.h"
 #include "engine/access/dataset/tdb_table.h"
 #include "league/fixtura_import.h"
@@ -201,13 +202,7 @@ World& TheWorld() {
   return *WorldSlot();
 }
 
-// Processor time of this process: the machine is shared and the import writes the
-// scratch table, so wall time alone can mislead; both are reported.
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using toto::bench::ProcessCpuSeconds;
 
 std::map<std::string, double>& MeanSeconds() {
   static std::map<std::string, double> mean;
@@ -218,13 +213,13 @@ template <typename F>
 void Measure(benchmark::State& state, const char* name, F&& body) {
   TheWorld();
   std::int64_t rows = 0;
-  const double cpu = CpuSeconds();
+  const double cpu = ProcessCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) rows = body();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double n = static_cast<double>(state.iterations());
   MeanSeconds()[name] = seconds / n;
-  MeanSeconds()[std::string(name) + " cpu"] = (CpuSeconds() - cpu) / n;
+  MeanSeconds()[std::string(name) + " cpu"] = (ProcessCpuSeconds() - cpu) / n;
   state.counters["rows"] = static_cast<double>(rows);
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,6 +20,16 @@ inline std::string BenchDir(const std::string& program, const std::string& what)
   std::filesystem::create_directories(dir);
   return dir.string();
 }
+
+// Processor seconds spent so far by the whole process / by the calling thread. The
+// machine may be shared, so wall time alone can mislead; benchmarks report both.
+inline double ClockSeconds(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+inline double ProcessCpuSeconds() { return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+inline double ThreadCpuSeconds() { return ClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 // Best wall-clock seconds per phase name.
 inline std::map<std::string, double>& Seconds() {

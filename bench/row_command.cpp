@@ -128,17 +128,13 @@ std::map<std::string, double>& Prozessorsekunden() {
   return s;
 }
 
-double Prozessorzeit() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::ProcessCpuSeconds;
 
 template <typename F>
 void Messen(const std::string& name, F&& body) {
-  const double beginn = Prozessorzeit();
+  const double beginn = ProcessCpuSeconds();
   bench::Phase(name, body);
-  const double s = Prozessorzeit() - beginn;
+  const double s = ProcessCpuSeconds() - beginn;
   auto& best = Prozessorsekunden();
   if (!best.count(name) || s < best[name]) best[name] = s;
 }
