@@ -6,7 +6,8 @@
 //   point: the system rows of one group key, "SELECT * FROM System WHERE ID_Verband = :V
 //          AND Jahr = :J AND Woche = :W AND ID_Ziehung = :Z AND ID_Tendenz = :T" over
 //          10,000 rows, run 10,000 times with other parameter values.
-// Ratios are printed at the end (engine time / SQLite time; below 1: the engine is faster).
+// Ratios are printed at the end (engine time / SQLite time; below 1: the engine is faster),
+// of the best wall-clock time and of the best processor time of the measuring thread.
 #include "bench/peer_timing.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -52,8 +53,11 @@ int DayOf(int i) { return static_cast<int>((static_cast<long long>(i) * 7919) % 
 int Woche(int r) { return r / 20 % 50 + 1; }
 
 std::string BenchDir(const char* what) { return toto::bench::BenchDir("query", what); }
-using toto::bench::Phase;
-using toto::bench::Seconds;
+// Each phase is timed by wall clock and by the processor time of the measuring thread.
+template <typename F>
+void Phase(const std::string& name, F&& body) {
+  toto::bench::CpuPhase(name, std::forward<F>(body));
+}
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -285,6 +289,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   toto::bench::PrintRatio("league join (100,000 x 100,000, date range, ORDER BY)", "engine join", "sqlite join");
   toto::bench::PrintRatio("point query on System, 10,000 executions", "engine point", "sqlite point");
+  toto::bench::PrintCpuRatio("league join (100,000 x 100,000, date range, ORDER BY)", "engine join", "sqlite join");
+  toto::bench::PrintCpuRatio("point query on System, 10,000 executions", "engine point", "sqlite point");
   benchmark::Shutdown();
   return 0;
 }
