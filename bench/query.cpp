@@ -34,6 +34,9 @@ using namespace tdb;
 constexpr int kMatches = 100000;
 constexpr int kSystemRows = 10000;
 constexpr int kPointQueries = 10000;
+// The join is short: it runs this often per iteration, and its best time counts, so
+// that a busy machine disturbs the ratio less.
+constexpr int kJoinRepeats = 5;
 const char* const kJoinSql =
     "SELECT * FROM Spielpaarung s1 JOIN Estimations e1 ON s1.ID_Spielpaarung = e1.ID_Spielpaarung "
     "WHERE Estimations_Quote = 'E' AND ID_Sportart = 1 AND Datum >= '01.03.2020' AND Datum <= '30.03.2020' "
@@ -165,10 +168,11 @@ void BM_Engine(benchmark::State& state) {
     }
   };
   for (auto _ : state) {
-    Phase("engine join", [&] {
-      join.Execute();
-      read(*join.Result());
-    });
+    for (int k = 0; k < kJoinRepeats; ++k)
+      Phase("engine join", [&] {
+        join.Execute();
+        read(*join.Result());
+      });
     Phase("engine point", [&] {
       for (int q = 0; q < kPointQueries; ++q) {
         const int r = q * 7 % kSystemRows;
@@ -258,7 +262,7 @@ void BM_Sqlite(benchmark::State& state) {
     sqlite3_reset(st);
   };
   for (auto _ : state) {
-    Phase("sqlite join", [&] { step(join); });
+    for (int k = 0; k < kJoinRepeats; ++k) Phase("sqlite join", [&] { step(join); });
     Phase("sqlite point", [&] {
       for (int q = 0; q < kPointQueries; ++q) {
         const int r = q * 7 % kSystemRows;
