@@ -40,29 +40,11 @@ constexpr int kAppends = 100000;
 
 std::string BenchDir(const char* what) { return toto::bench::BenchDir("dataset", what); }
 
-using toto::bench::ThreadCpuSeconds;
-
-// Best CPU seconds of the measuring thread per phase name.
-std::map<std::string, double>& CpuSeconds() {
-  static std::map<std::string, double> s;
-  return s;
-}
-
-// A phase timed by wall clock (the shared best-time table) and by thread CPU time.
+using toto::bench::PrintCpuRatio;
+// A phase timed by wall clock and by thread processor time.
 template <typename F>
 void Phase(const std::string& name, F&& body) {
-  const double cpu = ThreadCpuSeconds();
-  toto::bench::Phase(name, std::forward<F>(body));
-  const double spent = ThreadCpuSeconds() - cpu;
-  auto [it, fresh] = CpuSeconds().emplace(name, spent);
-  if (!fresh && spent < it->second) it->second = spent;
-}
-
-void PrintCpuRatio(const char* what, const std::string& engine, const std::string& peer) {
-  auto& s = CpuSeconds();
-  if (s.count(engine) && s.count(peer))
-    std::printf("%s, thread CPU: engine %.3f s, SQLite %.3f s, ratio engine/SQLite %.2f\n", what, s[engine],
-                s[peer], s[engine] / s[peer]);
+  toto::bench::CpuPhase(name, std::forward<F>(body));
 }
 
 // Reihen_Wo as the Toto database defines it: Reihe (primary key), the two counts, 14

@@ -1,7 +1,10 @@
 #pragma once
 // What the engine-against-peer benchmarks share: a scratch folder per benchmark, the
 // best time of each named phase over the iterations, and the ratio line printed after
-// the run ("what: engine 0.036 s, SQLite 0.033 s, ratio engine/SQLite 1.08").
+// the run ("what: engine 0.036 s, SQLite 0.033 s, ratio engine/SQLite 1.08"); and the
+// same by processor time of the measuring thread (CpuPhase, PrintCpuRatio), which other
+// programs on a busy machine disturb far less than wall-clock time.
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace toto::bench {
 
@@ -51,6 +55,30 @@ inline void PrintRatio(const char* what, const std::string& engine, const std::s
   if (s.count(engine) && s.count(peer))
     std::printf("%s: engine %.3f s, SQLite %.3f s, ratio engine/SQLite %.2f\n", what, s[engine], s[peer],
                 s[engine] / s[peer]);
+}
+
+// Best processor seconds of the measuring thread per phase name.
+inline std::map<std::string, double>& CpuSeconds() {
+  static std::map<std::string, double> s;
+  return s;
+}
+
+// A phase timed by wall clock (Seconds) and by thread processor time (CpuSeconds).
+template <typename F>
+void CpuPhase(const std::string& name, F&& body) {
+  const double cpu = ThreadCpuSeconds();
+  toto::bench::Phase(name, std::forward<F>(body));
+  const double spent = ThreadCpuSeconds() - cpu;
+  auto [it, fresh] = CpuSeconds().emplace(name, spent);
+  if (!fresh && spent < it->second) it->second = spent;
+}
+
+// Prints the processor-time ratio of the engine phase against the peer's when both ran.
+inline void PrintCpuRatio(const char* what, const std::string& engine, const std::string& peer) {
+  auto& s = CpuSeconds();
+  if (s.count(engine) && s.count(peer))
+    std::printf("%s, thread CPU: engine %.3f s, SQLite %.3f s, ratio engine/SQLite %.2f\n", what, s[engine],
+                s[peer], s[engine] / s[peer]);
 }
 
 }  // namespace toto::bench

@@ -6,7 +6,8 @@
 //   point: the system rows of one group key, "SELECT * FROM System WHERE ID_Verband = :V
 //          AND Jahr = :J AND Woche = :W AND ID_Ziehung = :Z AND ID_Tendenz = :T" over
 //          10,000 rows, run 10,000 times with other parameter values.
-// Ratios are printed at the end (engine time / SQLite time; below 1: the engine is faster).
+// Ratios are printed at the end (engine time / SQLite time; below 1: the engine is faster),
+// of the best wall-clock time and of the best processor time of the measuring thread.
 #include "bench/peer_timing.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -33,6 +34,9 @@ using namespace tdb;
 constexpr int kMatches = 100000;
 constexpr int kSystemRows = 10000;
 constexpr int kPointQueries = 10000;
+// The join is short: it runs this often per iteration, and its best time counts, so
+// that a busy machine disturbs the ratio less.
+constexpr int kJoinRepeats = 5;
 const char* const kJoinSql =
     "SELECT * FROM Spielpaarung s1 JOIN Estimations e1 ON s1.ID_Spielpaarung = e1.ID_Spielpaarung "
     "WHERE Estimations_Quote = 'E' AND ID_Sportart = 1 AND Datum >= '01.03.2020' AND Datum <= '30.03.2020' "
@@ -52,8 +56,11 @@ int DayOf(int i) { return static_cast<int>((static_cast<long long>(i) * 7919) % 
 int Woche(int r) { return r / 20 % 50 + 1; }
 
 std::string BenchDir(const char* what) { return toto::bench::BenchDir("query", what); }
-using toto::bench::Phase;
-using toto::bench::Seconds;
+// Each phase is timed by wall clock and by the processor time of the measuring thread.
+template <typename F>
+void Phase(const std::string& name, F&& body) {
+  toto::bench::CpuPhase(name, std::forward<F>(body));
+}
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -161,10 +168,11 @@ void BM_Engine(benchmark::State& state) {
     }
   };
   for (auto _ : state) {
-    Phase("engine join", [&] {
-      join.Execute();
-      read(*join.Result());
-    });
+    for (int k = 0; k < kJoinRepeats; ++k)
+      Phase("engine join", [&] {
+        join.Execute();
+        read(*join.Result());
+      });
     Phase("engine point", [&] {
       for (int q = 0; q < kPointQueries; ++q) {
         const int r = q * 7 % kSystemRows;
@@ -254,7 +262,7 @@ void BM_Sqlite(benchmark::State& state) {
     sqlite3_reset(st);
   };
   for (auto _ : state) {
-    Phase("sqlite join", [&] { step(join); });
+    for (int k = 0; k < kJoinRepeats; ++k) Phase("sqlite join", [&] { step(join); });
     Phase("sqlite point", [&] {
       for (int q = 0; q < kPointQueries; ++q) {
         const int r = q * 7 % kSystemRows;
@@ -285,6 +293,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   toto::bench::PrintRatio("league join (100,000 x 100,000, date range, ORDER BY)", "engine join", "sqlite join");
   toto::bench::PrintRatio("point query on System, 10,000 executions", "engine point", "sqlite point");
+  toto::bench::PrintCpuRatio("league join (100,000 x 100,000, date range, ORDER BY)", "engine join", "sqlite join");
+  toto::bench::PrintCpuRatio("point query on System, 10,000 executions", "engine point", "sqlite point");
   benchmark::Shutdown();
   return 0;
 }

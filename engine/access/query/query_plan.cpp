@@ -360,8 +360,14 @@ void TTdbQueryExecutionPlan::ChooseIndex(TQueryRelationNode& node) {
     TQueryRelationNode::TLevel level;
     level.Column = columns[static_cast<std::size_t>(part.ColumnNo - 1)].get();
     level.Descending = part.Descending;
-    if (r->Lower != nullptr) level.Lower = BindExpression(*r->Lower, scope);
-    if (r->Upper != nullptr) level.Upper = BindExpression(*r->Upper, scope);
+    if (r->Lower != nullptr && r->Lower == r->Upper) {
+      // An equality: one value bounds both sides.
+      level.Lower = BindExpression(*r->Lower, scope);
+      level.Point = true;
+    } else {
+      if (r->Lower != nullptr) level.Lower = BindExpression(*r->Lower, scope);
+      if (r->Upper != nullptr) level.Upper = BindExpression(*r->Upper, scope);
+    }
     node.Levels.push_back(std::move(level));
   }
 }

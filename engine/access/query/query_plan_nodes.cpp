@@ -1,5 +1,7 @@
 #include "engine/access/query/query_plan_nodes.h"
 
+#include <cstring>
+
 #include "engine/access/eval/eval_convert.h"
 #include "engine/access/query/query_plan.h"
 
@@ -14,7 +16,8 @@ TQueryRelationNode::TQueryRelationNode(TTdbQueryExecutionPlan& plan, int table) 
 bool TQueryRelationNode::SetBound(std::uint8_t* record, const TLevel& level, bool upperItem) {
   std::uint8_t* field = level.Column->Field(record);
   const TTdbDataType& type = *level.Column->DataType;
-  TTdbBoundExpression* expr = (upperItem != level.Descending) ? level.Upper.get() : level.Lower.get();
+  TTdbBoundExpression* expr =
+      level.Point ? level.Lower.get() : (upperItem != level.Descending) ? level.Upper.get() : level.Lower.get();
   if (expr == nullptr) {
     if (upperItem != level.Descending)
       type.SetMaximum(field);
@@ -36,6 +39,15 @@ bool TQueryRelationNode::SetBound(std::uint8_t* record, const TLevel& level, boo
   }
 }
 
+// Both bounds of one level; a point level's value is evaluated once and copied.
+bool TQueryRelationNode::SetBounds(const TLevel& level) {
+  if (!level.Point) return SetBound(FLowRecord.data(), level, false) && SetBound(FHighRecord.data(), level, true);
+  if (!SetBound(FLowRecord.data(), level, false)) return false;
+  std::memcpy(level.Column->Field(FHighRecord.data()), level.Column->Field(FLowRecord.data()),
+              static_cast<std::size_t>(level.Column->Size));
+  return true;
+}
+
 void TQueryRelationNode::Reset() {
   TTdbQueryTable& t = FPlan.FContext.Table(static_cast<std::size_t>(Table));
   if (IndexNo < 0 || Levels.empty()) {
@@ -48,7 +60,7 @@ void TQueryRelationNode::Reset() {
     FHighRecord.assign(size, 0);
   }
   bool ok = true;
-  for (const TLevel& l : Levels) ok = ok && SetBound(FLowRecord.data(), l, false) && SetBound(FHighRecord.data(), l, true);
+  for (const TLevel& l : Levels) ok = ok && SetBounds(l);
   if (!ok) {
     t.Accessor->ClearRange();
     return;

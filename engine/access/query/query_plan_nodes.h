@@ -34,10 +34,12 @@ class TQueryRelationNode final : public TQueryPlanNode {
   bool Next() override;
   void SetEmpty() override;
 
-  // One index level's bounds (null: open on that side).
+  // One index level's bounds (null: open on that side). A point level (an equality)
+  // has its one value in Lower, evaluated once per reset for both bounds.
   struct TLevel {
     const TTdbColumnDef* Column = nullptr;
     bool Descending = false;
+    bool Point = false;
     std::unique_ptr<TTdbBoundExpression> Lower, Upper;
   };
   int Table;
@@ -48,6 +50,7 @@ class TQueryRelationNode final : public TQueryPlanNode {
 
  private:
   bool SetBound(std::uint8_t* record, const TLevel& level, bool upperItem);
+  bool SetBounds(const TLevel& level);
   TTdbQueryExecutionPlan& FPlan;
   std::vector<std::uint8_t> FLowRecord, FHighRecord;
 };

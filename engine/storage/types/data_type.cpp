@@ -25,7 +25,8 @@ bool EffectiveNullable(int code, bool nullable, int level) {
 
 bool TTdbDataType::ValueIsZero(const std::uint8_t* field) const {
   const std::uint8_t* v = Value(field);
-  for (int i = 0; i < GetDataSize(); ++i)
+  const int size = GetDataSize();
+  for (int i = 0; i < size; ++i)
     if (v[i] != 0) return false;
   return true;
 }

@@ -119,19 +119,41 @@ TTdbTimeStamp TTdbDateTimeType::GetTimeStamp(const std::uint8_t* field) const {
           static_cast<std::int64_t>(le::LoadUnsigned(v + 4, 4)) * kTicksPerMillisecond};
 }
 
+namespace {
+
+int Cmp(std::int64_t x, std::int64_t y) { return x < y ? -1 : (x > y ? 1 : 0); }
+
+// Whether a packed date is surely valid: year 1 or later, month 1 to 12, day 1 to 28.
+// Such dates order by their packed value (year × 512 + month × 32 + day) just as by
+// their day count, which costs far more to work out.
+bool PlainPackedDate(std::int32_t packed) {
+  const auto u = static_cast<std::uint32_t>(packed);
+  const std::uint32_t month = (u >> 5) & 15, day = u & 31;
+  return packed >= 512 && month >= 1 && month <= 12 && day >= 1 && day <= 28;
+}
+
+// Day order of two packed dates; damaged values order by their day count.
+int CompareDates(const std::uint8_t* va, const std::uint8_t* vb) {
+  const auto x = static_cast<std::int32_t>(le::LoadSigned(va, 4));
+  const auto y = static_cast<std::int32_t>(le::LoadSigned(vb, 4));
+  if (x == y) return 0;
+  if (PlainPackedDate(x) && PlainPackedDate(y)) return x < y ? -1 : 1;
+  return Cmp(DayCount(x), DayCount(y));
+}
+
+}  // namespace
+
 int TTdbDateTimeType::CompareValues(const std::uint8_t* a, const std::uint8_t* b) const {
-  auto cmp = [](std::int64_t x, std::int64_t y) { return x < y ? -1 : (x > y ? 1 : 0); };
+  auto cmp = Cmp;
   const std::uint8_t* va = Value(a);
   const std::uint8_t* vb = Value(b);
   switch (GetColumnType()) {
     case ctDate:
-      return cmp(DayCount(static_cast<std::int32_t>(le::LoadSigned(va, 4))),
-                 DayCount(static_cast<std::int32_t>(le::LoadSigned(vb, 4))));
+      return CompareDates(va, vb);
     case ctTime:
       return cmp(GetTime(a), GetTime(b));
     default: {
-      const int d = cmp(DayCount(static_cast<std::int32_t>(le::LoadSigned(va, 4))),
-                        DayCount(static_cast<std::int32_t>(le::LoadSigned(vb, 4))));
+      const int d = CompareDates(va, vb);
       if (d != 0) return d;
       return cmp(static_cast<std::int64_t>(le::LoadUnsigned(va + 4, 4)),
                  static_cast<std::int64_t>(le::LoadUnsigned(vb + 4, 4)));

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/storage/types/collation.h"
 #include "engine/storage/types/data_value.h"
@@ -187,6 +188,40 @@ TEST(Compare, AcrossTypes) {
   EXPECT_EQ(date.CompareTo(d2), kLess);
   EXPECT_EQ(DayCount(PackDate({2021, 1, 1})) - DayCount(PackDate({2020, 12, 31})), 1);
   EXPECT_EQ(DayCount(PackDate({2020, 3, 1})) - DayCount(PackDate({2020, 2, 28})), 2);
+}
+
+// Stored dates, valid or damaged (a day past the month's end, month 0 or 13, day 0),
+// order by their day count, in date and time stamp columns alike, whichever pair is
+// compared.
+TEST(Compare, StoredDatesOrderByDayCount) {
+  const std::vector<std::int32_t> packed = {
+      PackDate({2020, 2, 28}), PackDate({2020, 2, 29}), PackDate({2020, 3, 1}),  PackDate({2020, 3, 2}),
+      PackDate({2019, 12, 31}), PackDate({2020, 1, 1}), PackDate({2020, 1, 28}), PackDate({2021, 1, 1}),
+      PackDate({1, 1, 1}),      2020 * 512 + 2 * 32 + 30, 2020 * 512 + 2 * 32 + 31, 2020 * 512 + 0 * 32 + 5,
+      2020 * 512 + 13 * 32 + 1, 2020 * 512 + 15 * 32 + 31, 2020 * 512 + 4 * 32 + 0, 2020 * 512 + 12 * 32 + 31,
+      0 * 512 + 1 * 32 + 1};
+  for (const TTdbDataType* t : {GetDataType(ctDate, true, 6), GetDataType(ctTimeStamp, true, 6)}) {
+    auto stored = [&](std::int32_t p) {
+      std::vector<std::uint8_t> f = FieldOf(t);
+      TTdbDataValue v;
+      v.SetReference(t, f.data());
+      if (t->GetColumnType() == ctDate)
+        v.SetDate({2000, 1, 1});
+      else
+        v.SetTimeStamp({{2000, 1, 1}, 0});
+      std::uint8_t* value = t->Value(f.data());
+      for (int i = 0; i < 4; ++i) value[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(p) >> (8 * i));
+      return f;
+    };
+    for (std::int32_t a : packed)
+      for (std::int32_t b : packed) {
+        const std::int64_t da = DayCount(a), db = DayCount(b);
+        const int want = da < db ? -1 : (da > db ? 1 : 0);
+        const auto fa = stored(a), fb = stored(b);
+        const int got = t->CompareValues(fa.data(), fb.data());
+        EXPECT_EQ(got < 0 ? -1 : (got > 0 ? 1 : 0), want) << t->GetTplName() << " packed " << a << " vs " << b;
+      }
+  }
 }
 
 TEST(Compare, RangeEndsEncloseEveryValue) {
