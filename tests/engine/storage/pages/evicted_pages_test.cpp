@@ -50,10 +50,12 @@ TEST_P(EvictedPages, PagesRoundTripThroughASmallCache) {
       }
       site->UnloadPage();
     };
-    // Every page is read in two passes: each page is evicted between them.
+    // Two passes: the first starts with the pages used last (still cached), the
+    // second with those used first; every page is evicted between its two reads.
     auto readAll = [&](int version) {
       for (int pass = 0; pass < 2; ++pass)
-        for (int n = 0; n < kPages; ++n) {
+        for (int i = 0; i < kPages; ++i) {
+          const int n = pass == 0 ? kPages - 1 - i : i;
           site->LoadPage(n);
           ASSERT_EQ(site->ReadInt32(0), Value(n, version)) << "page " << n << ", pass " << pass;
         }
