@@ -11,8 +11,17 @@
 namespace tdb {
 
 TTdbStoragePage* TTdbPageManager::TakeBuffer(int size) {
-  if (OverLimit()) ReduceCache(true);
   std::vector<std::unique_ptr<TTdbStoragePage>>& pool = FTileCaches[size];
+  if (OverLimit()) {
+    if (pool.empty() && FFirstUnpinned != nullptr && FFirstUnpinned->FMemorySize == size) {
+      // At the limit with no free buffer of this size, the least recently used buffer
+      // is evicted and its memory taken over, instead of freeing it and allocating
+      // anew: a scan larger than the cache then neither allocates nor frees.
+      ReturnBuffer(DetachLeastRecentlyUsed());
+    } else {
+      ReduceCache(true);
+    }
+  }
   if (!pool.empty()) {
     TTdbStoragePage* page = pool.back().release();
     pool.pop_back();
@@ -73,6 +82,11 @@ void TTdbPageManager::DropOrStale(TTdbStorage& storage, TTdbStoragePage* page) {
 
 void TTdbPageManager::DropSpilled(TTdbStorage& storage, int firstTile) {
   for (auto it = storage.FSpilled.lower_bound(firstTile); it != storage.FSpilled.end();) {
+    // A copy read back from the slot and not changed since holds the same unflushed
+    // change and goes with it.
+    if (TTdbStoragePage* page = storage.Find(it->first, it->second.Size);
+        page != nullptr && !page->IsChanged())
+      DropOrStale(storage, page);
     FSpillFile.Release(it->second.Offset, it->second.Size);
     it = storage.FSpilled.erase(it);
   }
@@ -145,21 +159,21 @@ TTdbStoragePage* TTdbPageManager::ReadStorageTile(int storageHdl, std::int64_t p
       }
       auto spilled = storage.FSpilled.find(tile);
       if (spilled != storage.FSpilled.end() && spilled->second.Size == size) {
-        // A changed tile that was evicted comes back with its change mark.
-        TTdbStoragePage* page = TakeBuffer(size);
+        // A changed tile that was evicted comes back unmarked while its slot keeps the
+        // change: evicted again without a further change it is dropped, as its bytes
+        // are still in the slot; its next change takes the slot's mark over and frees
+        // the slot (MarkModified). So a tile that is only read is written to the spill
+        // file once, not at every eviction.
         const TTdbSpilledTile slot = spilled->second;
+        TTdbStoragePage* page = TakeBuffer(size);
         try {
           FSpillFile.Load(slot.Offset, page->FMemory.get(), size);
         } catch (...) {
           ReturnBuffer(page);
           throw;
         }
-        storage.FSpilled.erase(spilled);
-        FSpillFile.Release(slot.Offset, slot.Size);
         page->FTileNo = tile;
         storage.Insert(page);
-        page->FClientHdl.store(slot.ClientHdl, std::memory_order_release);
-        storage.AddModified(page);
         Pin(page);
         return page;
       }
@@ -238,13 +252,24 @@ void TTdbPageManager::MarkModified(TTdbStoragePage* page, int clientHdl) {
   // Only the first change of a clean buffer marks it; a stale buffer has been
   // dropped by Undo or Invalidate and takes no mark.
   if (page->FClientHdl.load(std::memory_order_acquire) != kPageClean || !page->FInHash) return;
-  page->FClientHdl.store(clientHdl, std::memory_order_release);
-  Storage(page->FStorageHdl).AddModified(page);
+  TTdbStorage& storage = Storage(page->FStorageHdl);
+  int mark = clientHdl;
+  auto spilled = storage.FSpilled.find(page->FTileNo);
+  if (spilled != storage.FSpilled.end() && spilled->second.Size == page->FMemorySize) {
+    // A buffer read back from the spill file: it holds the tile's unflushed change,
+    // which keeps the mark of the session that made it. From now on the buffer is the
+    // only current copy, so the slot goes.
+    mark = spilled->second.ClientHdl;
+    FSpillFile.Release(spilled->second.Offset, spilled->second.Size);
+    storage.FSpilled.erase(spilled);
+  }
+  page->FClientHdl.store(mark, std::memory_order_release);
+  storage.AddModified(page);
 }
 
-bool TTdbPageManager::EvictOne() {
+TTdbStoragePage* TTdbPageManager::DetachLeastRecentlyUsed() {
   TTdbStoragePage* page = FFirstUnpinned;
-  if (page == nullptr) return false;
+  if (page == nullptr) return nullptr;
   TTdbStorage& storage = Storage(page->FStorageHdl);
   if (page->IsChanged()) {
     // The change goes to the spill file until its session flushes or undoes it.
@@ -252,10 +277,22 @@ bool TTdbPageManager::EvictOne() {
     slot.Size = page->FMemorySize;
     slot.ClientHdl = page->FClientHdl.load(std::memory_order_acquire);
     slot.Offset = FSpillFile.Store(page->FMemory.get(), page->FMemorySize);
-    storage.FSpilled[page->FTileNo] = slot;
+    auto [it, fresh] = storage.FSpilled.try_emplace(page->FTileNo, slot);
+    if (!fresh) {
+      FSpillFile.Release(it->second.Offset, it->second.Size);
+      it->second = slot;
+    }
   }
+  // An unmarked buffer is dropped: its bytes are in its file, or still in its slot
+  // when it was read back from the spill file and not changed since.
   RemoveUnpinned(page);
   storage.Remove(page);
+  return page;
+}
+
+bool TTdbPageManager::EvictOne() {
+  TTdbStoragePage* page = DetachLeastRecentlyUsed();
+  if (page == nullptr) return false;
   FCacheSize -= page->FMemorySize;
   delete page;
   return true;

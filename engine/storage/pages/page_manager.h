@@ -189,7 +189,8 @@ class TTdbPageManager {
   [[noreturn]] void RaiseIOError(const std::string& context, const std::string& reason,
                                  int osError, const std::string& cause);
 
-  // Changed tiles written to the spill file and not yet back (bytes).
+  // Bytes of the spill file's slots in use: changed tiles evicted and not yet flushed,
+  // undone or changed again (a tile read back unchanged keeps its slot).
   std::int64_t GetSpilledSize();
 
  private:
@@ -242,8 +243,11 @@ class TTdbPageManager {
   void Pin(TTdbStoragePage* page);
   void AddUnpinned(TTdbStoragePage* page);
   void RemoveUnpinned(TTdbStoragePage* page);
-  // Evicts the least recently used unpinned buffer (spilling it when changed) and
-  // frees it. False when no buffer can be evicted.
+  // Takes the least recently used unpinned buffer out of the cache (spilling it when
+  // changed) and returns it, still counted in FCacheSize; null when there is none.
+  TTdbStoragePage* DetachLeastRecentlyUsed();
+  // Evicts the least recently used unpinned buffer and frees it. False when no buffer
+  // can be evicted.
   bool EvictOne();
   void TrimPools();
   // The reduction before a tile is loaded; logs when the limit stays reached.

@@ -224,9 +224,14 @@ std::uint8_t* TTdbStoragePageSite::GetAddress(int offset) {
 
 void TTdbStoragePageSite::ReadAt(std::int64_t pos, void* dest, int count) {
   auto* out = static_cast<std::uint8_t*>(dest);
-  // The storage's page size now: another client may have changed it since this site
-  // bound its page.
-  const int pageSize = FClientStorage->GetPageSize();
+  // The storage's page size now. Another client may have changed it since this site
+  // bound its page; a change of the page size makes every unchanged buffer of the
+  // storage stale (SetStoragePageSize), so while the site holds a buffer that is not
+  // stale the size it bound with is current, and the manager's lock is taken only
+  // when the site has to bind anew.
+  const int pageSize = FStorageTile != nullptr && !FStorageTile->IsStale()
+                           ? FPageSize
+                           : FClientStorage->GetPageSize();
   while (count > 0) {
     auto pageNo = static_cast<int>(pos / pageSize);
     int offset = static_cast<int>(pos % pageSize);

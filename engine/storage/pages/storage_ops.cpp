@@ -234,8 +234,11 @@ void TTdbPageManager::SetStoragePageSize(int storageHdl, int pageSize) {
   if (storage.FPageSize == pageSize) return;
   storage.FPageSize = pageSize;
   ++storage.FGeneration;
+  // Unchanged buffers go even when their size stays: page sites bound to them then
+  // bind anew and learn the new page size (the read path relies on this, see
+  // TTdbStoragePageSite::ReadAt). Changed buffers of the new size keep their changes.
   storage.ForEachCached([&](TTdbStoragePage* page) {
-    if (page->FMemorySize != newBuffer) DropOrStale(storage, page);
+    if (page->FMemorySize != newBuffer || !page->IsChanged()) DropOrStale(storage, page);
   });
 }
 
@@ -337,8 +340,21 @@ void TTdbPageManager::FlushStorage(int storageHdl, bool durable) {
       } else {
         // One spilled tile at a time, so that flushing takes no more memory.
         spilledBytes.resize(static_cast<std::size_t>(item.SpillSize));
-        TTdbPMGuard guard(*this);
-        FSpillFile.Load(item.SpillOffset, spilledBytes.data(), item.SpillSize);
+        {
+          TTdbPMGuard guard(*this);
+          TTdbStorage& storage = Storage(storageHdl);
+          auto slot = storage.FSpilled.find(item.Tile);
+          if (slot != storage.FSpilled.end() && slot->second.Offset == item.SpillOffset) {
+            FSpillFile.Load(item.SpillOffset, spilledBytes.data(), item.SpillSize);
+          } else if (TTdbStoragePage* page = storage.Find(item.Tile, item.SpillSize);
+                     page != nullptr && page->IsChanged()) {
+            // Changed again meanwhile: the slot was given up (and may hold another
+            // tile now); the buffer holds the change.
+            std::memcpy(spilledBytes.data(), page->FMemory.get(), spilledBytes.size());
+          } else {
+            continue;  // undone or cut meanwhile
+          }
+        }
         data = spilledBytes.data();
         size = item.SpillSize;
       }
