@@ -76,6 +76,7 @@ TEST(TdbColumnLink, DetailFollowsTheLinkColumnsWithoutMasterFields) {
   TTdbTableDefinition project = TableWithRecordId(u"Projekt");
   project.Defs.ColumnDefs.push_back(LinkColumn(u"Leute", u"Mitarbeiter", ctRelation));
   fx.CreateTable(std::move(project));
+  fx.DeleteTable(u"Projekt!rel_Leute");  // made with its table; taken away here
   auto staff = fx.Table("Mitarbeiter");
   TDataSource source(staff.get());
   auto projects = fx.Table("Projekt", false);

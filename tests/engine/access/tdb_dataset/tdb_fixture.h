@@ -85,6 +85,15 @@ class TdbFixture {
     TdbSessionDelete(session);
   }
 
+  // Deletes a table of the database through a session of its own.
+  void DeleteTable(const std::u16string& name) {
+    int session = 0;
+    EXPECT_EQ(TdbSessionCreate(session), 0);
+    EXPECT_EQ(TdbDatabaseOpen(session, Location, 0, u"", 4096), 0);
+    EXPECT_EQ(TdbTableDelete(session, name), 0);
+    TdbSessionDelete(session);
+  }
+
   // A table component of the database, opened.
   std::unique_ptr<TTdbTable> Table(const std::string& name, bool open = true) {
     auto t = std::make_unique<TTdbTable>();
