@@ -109,6 +109,9 @@ struct TEngineDatabase {
       std::int32_t recNo = 0;
       TdbRelationAppend(rel, record.data(), record.size(), recNo);
     }
+    // Closing gives the table's write lock back, so its pages are written out before
+    // the scan, as they are for a table the program reads.
+    TdbRelationClose(rel);
   }
   TTdbDatabase Db{"Bench"};
 };
