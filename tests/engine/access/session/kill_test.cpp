@@ -16,6 +16,7 @@
 #include "engine/storage/container/compound_file_intf.h"
 #include "engine/storage/platform/clock.h"
 #include "engine/storage/types/data_type.h"
+#include "tests/engine/access/session/code_name_table.h"
 #include "tests/support/helper_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,20 +26,8 @@ namespace {
 constexpr unsigned kSeed = 20261213;
 const char16_t* const kTables[] = {u"Reihen", u"Protokoll"};  // emptied and refilled; appended
 
-const TTdbDataType* IntType() { return GetDataType(ctInteger, false, 6); }
-const TTdbDataType* NameType() { return GetStringType(ctString, true, 6, "", 200); }
-
-// Nr RecordId, Code Integer (primary key), Name String(200) (indexed).
-TTdbTableDefinition Definition(const char16_t* name) {
-  TTdbTableDefinition def;
-  def.Name = name;
-  def.Defs.ColumnDefs.push_back(NewColumnDef(u"Nr", GetDataType(ctRecordId, false, 6)));
-  def.Defs.ColumnDefs.push_back(NewColumnDef(u"Code", IntType()));
-  def.Defs.ColumnDefs.push_back(NewColumnDef(u"Name", NameType()));
-  def.Defs.KeyDefs.push_back({true, u"", u"Code"});
-  def.Indexes.push_back({u"Index_Name", u"-Name", false});
-  return def;
-}
+const TTdbDataType* IntType() { return CodeType(); }
+const TTdbDataType* NameType() { return test::NameType(200); }
 
 struct TAppender {
   int Rel = 0;
@@ -90,17 +79,7 @@ TOTO_TEST_HELPER(table_writer) {
 TEST(KilledWhileWriting, EveryTableOpensAndItsIndexesAgreeWithItsRecords) {
   toto::test::TempDir dir;
   const std::string container = dir.File("Toto.tdbd");
-  TTdbLocalSession::CreateDatabase(container, true);
-  {
-    int session = 0;
-    ASSERT_EQ(TdbSessionCreate(session), 0);
-    ASSERT_EQ(TdbDatabaseOpen(session, container, 0, u"", 4096), 0);
-    for (const char16_t* name : kTables) {
-      TTdbTableDefinition def = Definition(name);
-      ASSERT_EQ(TdbTableCreate(session, def), 0);
-    }
-    TdbSessionDelete(session);
-  }
+  ASSERT_EQ(CreateContainerWithTables(container, {{kTables[0], 200}, {kTables[1], 200}}), "");
 
   std::mt19937 random(kSeed);
   for (int round = 0; round < 10; ++round) {
