@@ -322,6 +322,9 @@ void TTdbBaseTable::Close() {
 
 void TTdbBaseTable::Flush() {
   if (!FData || FReadOnly) return;
+  // The data file, its indexes and value files reach the disk together: each file
+  // alone may disagree with the others (record count against index entries).
+  TdwFileSystemUpdate update(*FEnv.DataFs);
   std::int16_t rc = FData->Flush();
   if (rc < 0) throw DataFileError(*FData, rc);
   for (auto& index : FIndexes)

@@ -50,6 +50,7 @@ struct TdwClientLocks {
   std::int16_t Read = -1;  // -1 and -1: a free client position
   std::int16_t Write = -1;
   std::thread::id Owner;   // the thread that took the client's first lock
+  std::int16_t Update = 0;  // open BeginUpdate calls: no commit before they end
 };
 
 class TdwCompoundFileImpl {
@@ -90,6 +91,13 @@ class TdwCompoundFileImpl {
   // The write-lock count of one client.
   int WriteLockCount(int clientHdl) const;
   bool AnyLogicalLock() const;
+  // Updates (TdwFileSystem::BeginUpdate) are counts per client like the logical
+  // locks, but neither take a physical lock nor exclude anyone: they only hold back
+  // every commit that is not asked for explicitly (FlushFile, Close) while any client
+  // has one open.
+  void BeginUpdate(int clientHdl);
+  void EndUpdate(int clientHdl);
+  bool AnyUpdate() const;
   TdwPhysicalLockType PhysicalLockType() const { return FPhysicalLockType; }
   // What the background thread does when idle: commit and release the write lock
   // (taking the read lock back when still needed), or release an unneeded read lock.

@@ -206,6 +206,15 @@ void TdwCompoundFileIntf::EndWrite() {
   FCompoundFileImpl->EndWrite(FClientHdl);
 }
 
+void TdwCompoundFileIntf::BeginUpdate() {
+  CheckOpen();
+  FCompoundFileImpl->BeginUpdate(FClientHdl);
+}
+void TdwCompoundFileIntf::EndUpdate() {
+  // Runs in destructors: ends quietly on a client that was closed meanwhile.
+  if (IsOpen()) FCompoundFileImpl->EndUpdate(FClientHdl);
+}
+
 // ---------------------------------------------------------------- handles
 
 bool TdwCompoundFileIntf::ValidHandle(int handle) {
@@ -215,8 +224,10 @@ bool TdwCompoundFileIntf::ValidHandle(int handle) {
 
 void TdwCompoundFileIntf::CommitUnlessNested() {
   // A size change stands on its own, unless the client holds a write lock of its
-  // own around it (then the commit waits for the end of that lock).
-  if (FCompoundFileImpl->WriteLockCount(FClientHdl) <= 1) FCompoundFileImpl->CommitAll();
+  // own around it or an update is open (then the commit waits for the end of the lock
+  // or the update; the background thread makes it).
+  if (FCompoundFileImpl->WriteLockCount(FClientHdl) <= 1 && !FCompoundFileImpl->AnyUpdate())
+    FCompoundFileImpl->CommitAll();
 }
 
 TdwVirtualFile* TdwCompoundFileIntf::HandleFile(int handle) {

@@ -119,6 +119,10 @@ class TdwCompoundFileIntf : public TdwFileSystem {
   void CloseFile(int handle) override;
   // Commits the container durably (the whole container, not only this file).
   bool FlushFile(int handle) override;
+  // No commit but an explicit one (FlushFile, Close) while any client of the container
+  // has an update open; the background thread commits after the last one ends.
+  void BeginUpdate() override;
+  void EndUpdate() override;
   int LockFile(int handle, std::int64_t startPos, std::int64_t endPos, bool writeLock) override;
   int UnlockFile(int handle, std::int64_t startPos, std::int64_t endPos, bool writeLock) override;
   bool CreateDir(const std::string& dirPath) override;

@@ -76,6 +76,23 @@ bool TdwCompoundFileImpl::AnyLogicalLock() const {
   return false;
 }
 
+void TdwCompoundFileImpl::BeginUpdate(int clientHdl) {
+  std::lock_guard<std::recursive_mutex> cs(FCriticalSection);
+  ++FLocks.at(clientHdl - 1).Update;
+}
+
+void TdwCompoundFileImpl::EndUpdate(int clientHdl) {
+  std::lock_guard<std::recursive_mutex> cs(FCriticalSection);
+  TdwClientLocks& l = FLocks.at(clientHdl - 1);
+  if (l.Update > 0) --l.Update;
+}
+
+bool TdwCompoundFileImpl::AnyUpdate() const {
+  for (const auto& l : FLocks)
+    if (l.Update > 0) return true;
+  return false;
+}
+
 bool TdwCompoundFileImpl::WaitForLogical(std::unique_lock<std::recursive_mutex>& cs,
                                          int clientHdl, bool write) {
   const auto deadline = std::chrono::steady_clock::now() + kLogicalWait;
@@ -268,7 +285,9 @@ void TdwCompoundFileImpl::InvalidateAll() {
 }
 
 void TdwCompoundFileImpl::ReleaseIdleLock() {
-  if (FPhysicalLockType == pltWrite && !AnyLogicalWriteLock()) {
+  // An open update keeps the write lock too: the commit waits for its end, so that
+  // it never takes half of what the update writes.
+  if (FPhysicalLockType == pltWrite && !AnyLogicalWriteLock() && !AnyUpdate()) {
     CommitAll();
     ReleasePhysical();
     if (AnyLogicalLock() && !TakePhysicalRead()) ThrowCompound(container_msg::kCannotDowngrade);

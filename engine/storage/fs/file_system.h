@@ -107,6 +107,13 @@ class TdwFileSystem {
   // machine; false with the error code set when that failed. A commit that promises
   // durability calls it. A file system without durable storage has nothing to do.
   virtual bool FlushFile(int /*handle*/) { return true; }
+  // Brackets writes (to one or several files) that must reach the disk as one whole:
+  // a file system that commits its changes in steps (the single-file container)
+  // commits none of them before the last EndUpdate; calls nest. Nothing is locked and
+  // nothing waits: other writers go on, their changes join the same commit. The
+  // default has nothing to bracket. Use TdwFileSystemUpdate.
+  virtual void BeginUpdate() {}
+  virtual void EndUpdate() {}
   virtual void CloseFile(int handle) = 0;
   // Byte-range lock of [startPos, endPos): 1 locked, 0 not possible now, negative error.
   virtual int LockFile(int handle, std::int64_t startPos, std::int64_t endPos, bool writeLock) = 0;
@@ -145,6 +152,18 @@ class TdwFileSystem {
 
  protected:
   bool FPhysicallyExclusive = false;
+};
+
+// BeginUpdate .. EndUpdate for the length of a scope.
+class TdwFileSystemUpdate {
+ public:
+  explicit TdwFileSystemUpdate(TdwFileSystem& fs) : FFs(fs) { FFs.BeginUpdate(); }
+  ~TdwFileSystemUpdate() { FFs.EndUpdate(); }
+  TdwFileSystemUpdate(const TdwFileSystemUpdate&) = delete;
+  TdwFileSystemUpdate& operator=(const TdwFileSystemUpdate&) = delete;
+
+ private:
+  TdwFileSystem& FFs;
 };
 
 }  // namespace tdb

@@ -319,6 +319,9 @@ void TTdbPageManager::FlushStorage(int storageHdl, bool durable) {
       if (item.Page != nullptr) UnpinTile(item.Page);
   };
   try {
+    // The tiles and the size reach the disk together: a header tile that counts
+    // pages the file does not have yet is never committed on its own.
+    TdwFileSystemUpdate update(*fs);
     // A file that is too long is cut first; one that is too short grows by the writes
     // below (a gap before a tile is filled first, as some file systems write no
     // holes) and is extended to the tile count at the end. So new tiles are written

@@ -10,6 +10,7 @@
 #include "engine/access/session/session_list.h"
 #include "engine/storage/platform/clock.h"
 #include "engine/storage/types/data_type.h"
+#include "tests/engine/access/session/code_name_table.h"
 #include "tests/support/helper_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,20 +19,9 @@ namespace {
 
 constexpr int kPerProcess = 300;
 
-const TTdbDataType* IntType() { return GetDataType(ctInteger, false, 6); }
-const TTdbDataType* NameType() { return GetStringType(ctString, true, 6, "", 20); }
-
-// Teilnahme: Nr RecordId, Code Integer (primary key), Name String(20) (indexed).
-TTdbTableDefinition Teilnahme() {
-  TTdbTableDefinition def;
-  def.Name = u"Teilnahme";
-  def.Defs.ColumnDefs.push_back(NewColumnDef(u"Nr", GetDataType(ctRecordId, false, 6)));
-  def.Defs.ColumnDefs.push_back(NewColumnDef(u"Code", IntType()));
-  def.Defs.ColumnDefs.push_back(NewColumnDef(u"Name", NameType()));
-  def.Defs.KeyDefs.push_back({true, u"", u"Code"});
-  def.Indexes.push_back({u"Index_Name", u"-Name", false});
-  return def;
-}
+const TTdbDataType* IntType() { return CodeType(); }
+const TTdbDataType* NameType() { return test::NameType(20); }
+TTdbTableDefinition Teilnahme() { return CodeNameTable(u"Teilnahme", 20); }
 
 int OpenShared(const std::string& container, int& session, int& rel) {
   if (TdbSessionCreate(session) != 0) return 10;
@@ -88,15 +78,7 @@ TOTO_TEST_HELPER(holder) {
 TEST(TwoProcesses, AppendToOneSharedTableInAContainer) {
   toto::test::TempDir dir;
   const std::string container = dir.File("Toto.tdbd");
-  TTdbLocalSession::CreateDatabase(container, true);
-  {
-    int session = 0;
-    ASSERT_EQ(TdbSessionCreate(session), 0);
-    ASSERT_EQ(TdbDatabaseOpen(session, container, 0, u"", 4096), 0);
-    TTdbTableDefinition def = Teilnahme();
-    ASSERT_EQ(TdbTableCreate(session, def), 0) << LastMessage(session);
-    TdbSessionDelete(session);
-  }
+  ASSERT_EQ(CreateContainerWithTables(container, {{u"Teilnahme", 20}}), "");
   std::vector<toto::test::HelperProcess> helpers;
   for (int p = 1; p <= 2; ++p)
     helpers.push_back(toto::test::SpawnHelper(

@@ -1,6 +1,9 @@
 // Several processes on one container: writers see each other's files once the
-// write lock is released; ten readers hold all read bytes and an eleventh gives up.
+// write lock is released; ten readers hold all read bytes and an eleventh gives up;
+// a process killed inside an update leaves nothing of it.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <fstream>
@@ -104,6 +107,52 @@ TEST(ContainerProcesses, EleventhReaderGivesUpWithSharingViolation) {
   for (auto& r : readers) EXPECT_EQ(r.Wait(), 0);
   EXPECT_EQ(test::GetFile(cf, "f"), "content");
   cf.Close();
+}
+
+// args: container, ready file, "end" to end the update. Inside an update: rewrites
+// "Daten", changes its size (alone a size change commits at once) and creates
+// "Index"; then waits to be killed, with time for several background commits.
+TOTO_TEST_HELPER(container_update) {
+  TdwCompoundFileIntf cf(args[0]);
+  cf.Open();
+  cf.BeginUpdate();
+  const int h = cf.OpenFile("Daten", 0x42);
+  if (h < 0 || cf.FileWrite(h, "neu", 3, 0) != 3) return 2;
+  cf.SetFileSize(h, 20000);
+  cf.CloseFile(h);
+  test::PutFile(cf, "Index", "neu");
+  if (args[2] == "end") cf.EndUpdate();
+  Touch(args[1]);
+  std::this_thread::sleep_for(60s);
+  return 3;
+}
+
+TEST(ContainerProcesses, AKillInsideAnUpdateLeavesNothingOfItAndAfterItsEndAll) {
+  for (const bool ended : {false, true}) {
+    SCOPED_TRACE(ended ? "killed after the update ended" : "killed inside the update");
+    toto::test::TempDir dir;
+    const std::string name = dir.File("update.tdbd");
+    TdwCompoundFileIntf cf(name);
+    cf.NewFile();
+    cf.Open();
+    test::PutFile(cf, "Daten", "alt");
+    cf.Close();
+    auto writer = toto::test::SpawnHelper("container_update", {name, dir.File("ready"), ended ? "end" : "open"});
+    ASSERT_TRUE(toto::test::WaitForFile(dir.File("ready")));
+    std::this_thread::sleep_for(300ms);
+    writer.Kill(SIGKILL);
+    writer.Wait();
+
+    EXPECT_EQ(cf.PerformCheck([](const std::string& f, const std::string& m) {
+      ADD_FAILURE() << f << ": " << m;
+    }), 0);
+    cf.Open();
+    const std::string daten = test::GetFile(cf, "Daten");
+    EXPECT_EQ(daten.substr(0, 3), ended ? "neu" : "alt");
+    EXPECT_EQ(daten.size(), ended ? 20000u : 3u);
+    EXPECT_EQ(test::GetFile(cf, "Index"), ended ? "neu" : "<missing>");
+    cf.Close();
+  }
 }
 
 }  // namespace
