@@ -17,8 +17,8 @@
 // critical section for the shared state (storages, hash tables, modified lists, pools,
 // the unpinned list, counters); page sites read and write bytes of a buffer they pin
 // without it. The manager never calls into a file system while it holds its lock:
-// file systems may keep their own locks across calls (the container's logical locks
-// hold its critical section from BeginRead/BeginWrite to the end), so a thread that
+// file systems may keep their own locks across calls (a logical lock on a container
+// makes conflicting callers wait for its end), so a thread that
 // holds such a lock and then calls the manager must not find the manager's lock held
 // by a thread that waits for the file system. Loads read the file outside the lock
 // into a buffer nobody else sees and publish it afterwards (a load that raced with an
