@@ -1,11 +1,19 @@
 #include "tools/totodb/provision/table_schema.h"
 
+#include <cstdio>
+
 #include "engine/storage/types/data_type.h"
 #include "engine/storage/types/type_codes.h"
 #include "engine/storage/types/win1252.h"
 #include "tools/totodb/provision/passwords.h"
 
 namespace toto::provision {
+
+std::string TwoDigits(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
 
 using namespace tdb;
 

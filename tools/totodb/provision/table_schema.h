@@ -34,6 +34,9 @@ struct TableSchema {
   TableProtection Protection = TableProtection::None;
 };
 
+// n written with two digits at least ("07", "12"), as column and list names are.
+std::string TwoDigits(int n);
+
 // The name of a kind as the check reports it ("int16", "text", …).
 const char* ColumnKindName(ColumnKind kind);
 

@@ -5,6 +5,7 @@
 #include "tools/totodb/provision/fill_data.h"
 #include "tools/totodb/provision/passwords.h"
 #include "tools/totodb/provision/record_writer.h"
+#include "tools/totodb/provision/table_schema.h"
 
 namespace toto::provision {
 namespace {
@@ -26,7 +27,6 @@ constexpr Association kAssociations[] = {
     {16, "Dänemark", "DK"},         {17, "Polen", "PL"},         {18, "Tschechien", "CZ"},
 };
 
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 void FillLookups(tdb::TTdbCatalog& catalog) {
   RecordWriter verband(OpenTable(catalog, "Verband", {}));
@@ -36,7 +36,7 @@ void FillLookups(tdb::TTdbCatalog& catalog) {
   for (int y = 2000; y <= 2040; ++y) jahr.Int("ID_Jahr", y).Text("Jahr", std::to_string(y)).Append();
 
   RecordWriter woche(OpenTable(catalog, "Woche", {}));
-  for (int w = 1; w <= 53; ++w) woche.Int("ID_Woche", w).Text("Woche", "Woche " + Two(w)).Append();
+  for (int w = 1; w <= 53; ++w) woche.Int("ID_Woche", w).Text("Woche", "Woche " + TwoDigits(w)).Append();
 
   RecordWriter ziehung(OpenTable(catalog, "Ziehung", {}));
   for (int z = 1; z <= 2; ++z) ziehung.Int("ID_Ziehung", z).Text("Ziehung", std::to_string(z)).Append();
@@ -76,8 +76,8 @@ void FillPoolSettings(tdb::TTdbCatalog& catalog) {
     // side, fifteen game lines below each other.
     toto.Int("S77_Ab_links", 40).Int("S77_Ab_oben", 520).Int("S6_Ab_links", 200).Int("S6_Ab_oben", 520);
     for (int i = 1; i <= 15; ++i) {
-      toto.Int("Reihe_" + Two(i) + "_Ab_links", 30 + (i - 1) * 32);
-      toto.Int("Tipp_" + Two(i) + "_Ab_oben", 120 + (i - 1) * 24);
+      toto.Int("Reihe_" + TwoDigits(i) + "_Ab_links", 30 + (i - 1) * 32);
+      toto.Int("Tipp_" + TwoDigits(i) + "_Ab_oben", 120 + (i - 1) * 24);
     }
     toto.Int("Abstand_102", 8).Text("Folge_102", "t").Int("Schriftgroesse", 10)
         .Int("Reihenbegrenzung", 100).Int("Zeitbegrenzung", 60).Text("Sicherheit", "t").Append();

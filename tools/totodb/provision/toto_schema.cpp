@@ -19,14 +19,12 @@ ColumnSchema Txt(std::string name, int width, bool required = false) {
   return {std::move(name), K::Text, width, required};
 }
 
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
 // Appends `make(name)` for prefix + number + suffix over first … last.
 template <typename Make>
 void Numbered(std::vector<ColumnSchema>& columns, const std::string& prefix, int first, int last,
               const std::string& suffix, Make make, bool twoDigits) {
   for (int i = first; i <= last; ++i)
-    columns.push_back(make(prefix + (twoDigits ? Two(i) : std::to_string(i)) + suffix));
+    columns.push_back(make(prefix + (twoDigits ? TwoDigits(i) : std::to_string(i)) + suffix));
 }
 
 const std::string kPool = "ID_Verband, Jahr, Woche, ID_Ziehung";
