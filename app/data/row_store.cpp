@@ -1,5 +1,7 @@
 // The row command's writes: system rows with their coverage, picked rows, and the
 // stored rows of the selection with their security records.
+#include <algorithm>
+#include <numeric>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -249,7 +251,12 @@ void Systemreihen_schreiben(TDataModule_Toto& dm, std::span<const rows::Systemre
   const auto zelle = [](std::optional<std::int64_t> wert) {
     return wert ? tdb::TCellValue{*wert} : tdb::TCellValue{};
   };
-  for (std::size_t i = 0; i < reihen.size(); ++i) {
+  // Appended in row-number order: the primary index then grows at its end, and only
+  // the order index takes its items at scattered places.
+  std::vector<std::size_t> folge(reihen.size());
+  std::iota(folge.begin(), folge.end(), std::size_t{0});
+  std::sort(folge.begin(), folge.end(), [&](std::size_t a, std::size_t b) { return reihen[a].Reihe < reihen[b].Reihe; });
+  for (const std::size_t i : folge) {
     const rows::Systemreihe& r = reihen[i];
     std::size_t k = 0;
     for (std::int64_t wert : {std::int64_t{r.Reihe}, std::int64_t{r.Anzahl_Grundtipp}, std::int64_t{r.Anzahl_2_Tipp}})
