@@ -2,15 +2,14 @@
 // window in both views and the about window, saved under build/.../screenshots/.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
-#include <QPixmap>
 
 #include "app/data/data_module_toto.h"
 #include "app/form_copyright.h"
 #include "app/form_toto.h"
 #include "app/widgets/text_codec.h"
 #include "tests/app/program_fixture.h"
+#include "tests/support/screenshot.h"
 
 namespace toto::app::test {
 namespace {
@@ -37,31 +36,23 @@ void FillMatches(data::TDataModule_Toto& data) {
   games.First();
 }
 
-void Save(QWidget* window, const QString& name) {
-  const QString dir = QString(TOTO_BINARY_DIR) + "/screenshots";
-  QDir().mkpath(dir);
-  QPixmap picture = window->grab();
-  ASSERT_FALSE(picture.isNull());
-  ASSERT_TRUE(picture.save(dir + "/" + name));
-}
-
 TEST(ScreenshotTest, SavesTheMainWindowInBothViewsAndTheAboutWindow) {
   Reset(QDateTime(QDate(2026, 12, 10), QTime(18, 45)));
   TProgramRun run(tdb::TTdbDate{2026, 12, 10});
   ASSERT_TRUE(run.Start());
   TForm_Toto& main = run.Main();
   FillMatches(*main.DataModule());
-  Save(&main, "hauptfenster_spiele.png");
+  toto::test::SaveScreenshot(main, "hauptfenster_spiele.png");
   EXPECT_EQ(main.grab().size(), QSize(1024, 768));
 
   main.SpeedButton_Spielpaarungen_ReihenClick();
-  Save(&main, "hauptfenster_reihen.png");
+  toto::test::SaveScreenshot(main, "hauptfenster_reihen.png");
   main.SpeedButton_Spielpaarungen_ReihenClick();
 
   TForm_Copyright& about = run.Program().Copyright();
   about.show();
   EXPECT_FALSE(about.Label_Web_Portal->text().isEmpty());
-  Save(&about, "copyright.png");
+  toto::test::SaveScreenshot(about, "copyright.png");
   about.accept();
   EXPECT_TRUE(Messages().Shown.empty());
 }

@@ -1,10 +1,9 @@
 // The print options window: its grids show the one settings record and write typed
 // distances into it, a cell takes digits up to 999 only, the down key never starts a
 // second record, and the order switch writes "t"/"f".
-#include <QDir>
-#include <QPixmap>
 
 #include "tests/app/options/option_fixture.h"
+#include "tests/support/screenshot.h"
 
 namespace toto::app::test {
 namespace {
@@ -90,23 +89,15 @@ TEST_F(OptionWindowsTest, TheDownKeyInAPrintGridStartsNoSecondRecord) {
   EXPECT_TRUE(Messages().Shown.empty());
 }
 
-void Save(QWidget* window, const QString& name) {
-  const QString dir = QString(TOTO_BINARY_DIR) + "/screenshots";
-  QDir().mkpath(dir);
-  QPixmap picture = window->grab();
-  ASSERT_FALSE(picture.isNull());
-  ASSERT_TRUE(picture.save(dir + "/" + name));
-}
-
 TEST_F(OptionWindowsTest, SavesScreenshotsOfBothWindows) {
   ThroughMenu(FOption, &TForm_Toto::MenuItem_Optionen_AllgemeinClick, [&] {
     EXPECT_EQ(FOption->size(), QSize(517, 281));
-    Save(FOption, "optionen_allgemein.png");
+    toto::test::SaveScreenshot(*FOption, "optionen_allgemein.png");
     FOption->BitBtn_OK->click();
   });
   ThroughMenu(FDruck, &TForm_Toto::MenuItem_Optionen_DruckClick, [&] {
     EXPECT_EQ(FDruck->size(), QSize(517, 256));
-    Save(FDruck, "optionen_druck.png");
+    toto::test::SaveScreenshot(*FDruck, "optionen_druck.png");
     FDruck->BitBtn_OK->click();
   });
 }

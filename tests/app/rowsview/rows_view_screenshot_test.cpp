@@ -1,11 +1,11 @@
 // A picture of the rows view with computed rows, their security and the chart, saved
 // under build/.../screenshots/ for looking at; the chart must lie in free space.
-#include <QDir>
 #include <QPixmap>
 #include <cmath>
 
 #include "app/security_chart.h"
 #include "tests/app/rowsview/rows_view_fixture.h"
+#include "tests/support/screenshot.h"
 
 namespace toto::app::test {
 namespace {
@@ -40,11 +40,8 @@ TEST_F(RowsViewTest, ScreenshotOfTheRowsViewWithTheSecurityChart) {
                          static_cast<QWidget*>(Main().Image1)})
     EXPECT_FALSE(chart.intersects(other->geometry())) << other->objectName().toStdString();
 
-  const QString dir = QString(TOTO_BINARY_DIR) + "/screenshots";
-  QDir().mkpath(dir);
-  const QPixmap picture = Main().grab();
-  ASSERT_EQ(picture.size(), QSize(1024, 768));
-  ASSERT_TRUE(picture.save(dir + "/hauptfenster_reihen_diagramm.png"));
+  const QPixmap picture = toto::test::SaveScreenshot(Main(), "hauptfenster_reihen_diagramm.png");
+  EXPECT_EQ(picture.size(), QSize(1024, 768));
 }
 
 }  // namespace
