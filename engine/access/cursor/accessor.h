@@ -17,6 +17,11 @@
 // number n, so every list keeps the moved record where it was. The current record,
 // the record in edit and the position saved by Append follow the same renaming.
 //
+// Moving along the record-number path reads the records ahead (or behind, moving
+// backwards) in one block under one read lock, and serves the following moves from it
+// while the relation's read stamp is the one the block was read under; any change to
+// the relation moves the stamp, and the block is read again.
+//
 // The accessor is also the column source of conditions compiled against it: columns
 // read the record under test (the current record while navigating).
 #include <cstdint>
@@ -92,10 +97,14 @@ class TTdbAccessor final : public TTdbRelationListener, public TTdbColumnSource 
   bool IsValidRecord();
   // The size of the path (see kMaxWalkCountRecords).
   std::int32_t GetRecordCount();
-  // The current record's bytes (read on first use after a move).
+  // The current record's bytes (read on first use after a move), RecordSize() of them.
   const std::uint8_t* Record();
-  // Forgets the buffered record (another session may have changed it).
-  void Invalidate() { FRecordRead = false; }
+  std::size_t RecordSize() const { return FRecord.size(); }
+  // Forgets the buffered records (another session may have changed them).
+  void Invalidate() {
+    FRecordRead = false;
+    FBlockCount = 0;
+  }
   // Whether `cond` holds for a record buffer (bound against this accessor).
   bool Test(TTdbBoundCondition& cond, const std::uint8_t* record);
 
@@ -152,6 +161,8 @@ class TTdbAccessor final : public TTdbRelationListener, public TTdbColumnSource 
   bool InRange(const TTdbItemBytes& item) const;
   bool Accepted();
   void SetOn(std::int32_t recNo);
+  const std::uint8_t* ReadCurrent();
+  const std::uint8_t* BlockRecord(std::int32_t recNo) const;
   void RequireEdit() const;
   void KeepStoredValueFields(std::int32_t recNo);
   static void RenameIn(TPosition& pos, std::int32_t deleted, std::int32_t moved);
@@ -166,9 +177,17 @@ class TTdbAccessor final : public TTdbRelationListener, public TTdbColumnSource 
   TTdbBookmarkList FBookmarks;
   std::unique_ptr<TTdbBoundCondition> FFilter;
   TPosition FPos;
-  std::vector<std::uint8_t> FRecord;
+  std::vector<std::uint8_t> FRecord;  // the current record when it is not in the block
   bool FRecordRead = false;
-  const std::uint8_t* FTested = nullptr;  // the record conditions read
+  const std::uint8_t* FCurrent = nullptr;  // the current record's bytes while FRecordRead
+  const std::uint8_t* FTested = nullptr;   // the record Test gives conditions (null: FCurrent)
+  // Records FBlockFirst … FBlockFirst + FBlockCount - 1, read under FBlockStamp.
+  std::vector<std::uint8_t> FBlock;
+  std::int32_t FBlockFirst = 0;
+  std::int32_t FBlockCount = 0;
+  std::uint64_t FBlockStamp = 0;
+  bool FForward = true;  // the direction of the last step along the record-number path
+  bool FStepped = false;  // the current record was reached by such a step
   TTdbEditState FEditState = esBrowse;
   std::vector<std::uint8_t> FWork;
   std::int32_t FEditRecNo = 0;

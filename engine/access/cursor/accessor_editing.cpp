@@ -37,6 +37,7 @@ void TTdbAccessor::Edit() {
     throw;
   }
   FRecord = FWork;  // the locked state is the current one
+  FCurrent = FRecord.data();
   FRecordRead = true;
   FEditRecNo = recNo;
   FEditRecordGone = false;

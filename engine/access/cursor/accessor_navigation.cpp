@@ -8,11 +8,17 @@
 #include "engine/storage/index/item_order.h"
 
 namespace tdb {
+namespace {
+// The bytes of records a block read brings at most (at least one record).
+constexpr std::size_t kBlockBytes = 8192;
+}  // namespace
 
 TTdbAccessor::TTdbAccessor(TTdbRelation& relation, std::u16string tag)
     : FRelation(relation), FTag(std::move(tag)) {
-  FRecord.resize(static_cast<std::size_t>(relation.GetRecordSize()));
-  FTested = FRecord.data();
+  const auto size = static_cast<std::size_t>(relation.GetRecordSize());
+  FRecord.resize(size);
+  FBlock.resize(size * std::max<std::size_t>(1, kBlockBytes / std::max<std::size_t>(1, size)));
+  FCurrent = FRecord.data();
   FRelation.AddListener(this);
 }
 
@@ -86,6 +92,7 @@ void TTdbAccessor::SetOn(std::int32_t recNo) {
   FPos.State = kOn;
   FPos.RecNo = recNo;
   FRecordRead = false;
+  FStepped = false;
 }
 
 bool TTdbAccessor::InRange(const TTdbItemBytes& item) const {
@@ -148,6 +155,8 @@ bool TTdbAccessor::RawNext() {
         next = FReverse ? FPos.RecNo - 1 : FPos.RecNo + 1;
       if (next < 1 || next > count) return false;
       SetOn(next);
+      FStepped = true;
+      FForward = !FReverse;
       return true;
     }
     case tatBookmarks: {
@@ -177,6 +186,8 @@ bool TTdbAccessor::RawPrior() {
         prior = FReverse ? FPos.RecNo + 1 : FPos.RecNo - 1;
       if (prior < 1 || prior > count) return false;
       SetOn(prior);
+      FStepped = true;
+      FForward = FReverse;
       return true;
     }
     case tatBookmarks: {
@@ -201,7 +212,6 @@ bool TTdbAccessor::RawPrior() {
 bool TTdbAccessor::Accepted() {
   if (FFilter == nullptr) return true;
   Record();
-  FTested = FRecord.data();
   return FFilter->Holds();
 }
 
@@ -352,16 +362,48 @@ std::int32_t TTdbAccessor::GetRecordCount() {
 const std::uint8_t* TTdbAccessor::Record() {
   if (FPos.State != kOn) throw ETdbEngine(19);
   if (!FRecordRead) {
-    FRelation.ReadRecord(FPos.RecNo, FRecord.data());
+    FCurrent = ReadCurrent();
     FRecordRead = true;
   }
+  return FCurrent;
+}
+
+const std::uint8_t* TTdbAccessor::BlockRecord(std::int32_t recNo) const {
+  if (recNo < FBlockFirst || recNo >= FBlockFirst + FBlockCount) return nullptr;
+  return FBlock.data() + static_cast<std::size_t>(recNo - FBlockFirst) * FRecord.size();
+}
+
+// The current record from the block when the block holds it and is current; after a
+// step along the record-number path the block is read anew from the current record on
+// in the direction of the step; any other record is read alone.
+const std::uint8_t* TTdbAccessor::ReadCurrent() {
+  const std::int32_t recNo = FPos.RecNo;
+  if (const std::uint8_t* kept = BlockRecord(recNo); kept != nullptr && FRelation.ReadStamp() == FBlockStamp)
+    return kept;
+  const auto room = FRecord.empty() ? 1 : static_cast<std::int32_t>(FBlock.size() / FRecord.size());
+  if (FStepped && room > 1 && FRelation.ReadStamp() != 0) {
+    const std::int32_t count = FRelation.GetRecordCount();
+    const std::int32_t first = FForward ? recNo : std::max(1, recNo - room + 1);
+    const std::int32_t n = FForward ? std::min(room, count - recNo + 1) : recNo - first + 1;
+    if (recNo >= 1 && recNo <= count && n >= 1) {
+      FBlockCount = 0;  // nothing kept when the read fails
+      FBlockStamp = FRelation.ReadRecords(first, n, FBlock.data());
+      FBlockFirst = first;
+      if (FBlockStamp != 0) {
+        FBlockCount = n;
+        return BlockRecord(recNo);
+      }
+    }
+  }
+  FRelation.ReadRecord(recNo, FRecord.data());
   return FRecord.data();
 }
 
 bool TTdbAccessor::Test(TTdbBoundCondition& cond, const std::uint8_t* record) {
+  const std::uint8_t* saved = FTested;
   FTested = record;
   const bool holds = cond.Holds();
-  FTested = FRecord.data();
+  FTested = saved;
   return holds;
 }
 
@@ -390,7 +432,9 @@ int TTdbAccessor::FindRecordIdColumn(std::u16string_view table) const {
 }
 
 const std::uint8_t* TTdbAccessor::ColumnField(int slot) const {
-  return FTested + FRelation.GetDefs().ColumnDefs[static_cast<std::size_t>(slot)]->Position;
+  // Under Test the record given there, otherwise the current record.
+  const std::uint8_t* record = FTested != nullptr ? FTested : FCurrent;
+  return record + FRelation.GetDefs().ColumnDefs[static_cast<std::size_t>(slot)]->Position;
 }
 
 }  // namespace tdb

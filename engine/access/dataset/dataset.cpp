@@ -46,6 +46,7 @@ void TDataSet::Fire(const TDataSetNotifyEvent& event) {
 }
 
 void TDataSet::DataEvent(TDataEvent event, TField* field) {
+  if (FDataSources.empty()) return;  // nothing to tell (and no copy of the list to make)
   if (FQuietInsert && (event == deFieldChange || event == deUpdateState)) return;
   for (TDataSource* source : std::vector<TDataSource*>(FDataSources)) {
     if (std::find(FDataSources.begin(), FDataSources.end(), source) != FDataSources.end())
@@ -159,7 +160,7 @@ void TDataSet::WriteCell(TField& field, TCellValue cell) {
 // Record buffers.
 
 void TDataSet::PrepareBuffer(TRecordBuffer& buffer) {
-  buffer.Values.resize(FSlotCount);
+  if (buffer.Values.size() != static_cast<std::size_t>(FSlotCount)) buffer.Values.resize(FSlotCount);
   for (std::size_t i = FFieldDefs.size(); i < buffer.Values.size(); ++i) buffer.Values[i] = {};
 }
 

@@ -107,11 +107,16 @@ struct TRecordBuffer {
     FPending.clear();
     FDecoder = nullptr;
   }
-  // The stored record `record` of `size` bytes becomes the buffer's source: the
-  // columns whose `pendingMask` entry is 1 are decoded by `decoder` on first access.
-  // Values must hold at least pendingMask.size() cells.
-  void DeferColumns(const TCellDecoder& decoder, const std::uint8_t* record, std::size_t size,
-                    const std::vector<std::uint8_t>& pendingMask);
+  // Room for a stored record of `size` bytes inside the buffer, for a fetch to read the
+  // record into before DeferColumns (so the record is not copied once more).
+  std::uint8_t* StoredRecord(std::size_t size) {
+    FRecord.resize(size);
+    return FRecord.data();
+  }
+  // The stored record in StoredRecord becomes the buffer's source: the columns whose
+  // `pendingMask` entry is 1 are decoded by `decoder` on first access. Values must hold
+  // at least pendingMask.size() cells.
+  void DeferColumns(const TCellDecoder& decoder, const std::vector<std::uint8_t>& pendingMask);
 
  private:
   void DecodePending(std::size_t i) const;

@@ -35,9 +35,7 @@ void TRecordBuffer::Reset(std::size_t count) {
   ForgetPending();
 }
 
-void TRecordBuffer::DeferColumns(const TCellDecoder& decoder, const std::uint8_t* record, std::size_t size,
-                                 const std::vector<std::uint8_t>& pendingMask) {
-  FRecord.assign(record, record + size);
+void TRecordBuffer::DeferColumns(const TCellDecoder& decoder, const std::vector<std::uint8_t>& pendingMask) {
   FPending = pendingMask;
   FDecoder = &decoder;
 }

@@ -161,12 +161,12 @@ void TTdbDataSet::InternalLast() {
   FOutOfTable = ootEOT;
 }
 
-// The record read into FRecord (number recNo) into the buffer.
-void TTdbDataSet::TakeCursorRecord(TRecordBuffer& buffer, std::int32_t recNo) {
-  FCodec.DecodeLazily(FRecord.data(), buffer);
+// The record read into the buffer's stored record (number recNo) becomes its content.
+void TTdbDataSet::TakeCursorRecord(TRecordBuffer& buffer, const std::uint8_t* record, std::int32_t recNo) {
+  FCodec.DecodeStoredLazily(buffer);
   buffer.Bookmark = recNo;
   CursorAt(recNo);
-  ReadMemos(buffer);
+  ReadMemos(buffer, record);
 }
 
 // The bytes of a memo, wide memo or blob column (1-based) of the record under the
@@ -186,10 +186,11 @@ std::string TTdbDataSet::ReadBlob(int fieldNo) {
   return bytes;
 }
 
-// The value of each memo, wide memo and blob column of the record under the cursor.
-void TTdbDataSet::ReadMemos(TRecordBuffer& buffer) {
+// The value of each memo, wide memo and blob column of the record under the cursor
+// (whose bytes are `record`).
+void TTdbDataSet::ReadMemos(TRecordBuffer& buffer, const std::uint8_t* record) {
   for (std::size_t column : FCodec.MemoColumns()) {
-    if (FCodec.MemoPresent(FRecord.data(), column)) buffer.Values[column] = ReadBlob(static_cast<int>(column) + 1);
+    if (FCodec.MemoPresent(record, column)) buffer.Values[column] = ReadBlob(static_cast<int>(column) + 1);
   }
 }
 
@@ -213,7 +214,9 @@ TGetResult TTdbDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
   const std::int32_t step = mode == gmNext ? 1 : mode == gmPrior ? -1 : 0;
   CursorAt(0);
   std::int32_t recNo = 0;
-  const TdbResult rc = TdbCursorMoveAndGetRecord(FCursor, step, FRecord.data(), FRecord.size(), recNo);
+  // Read straight into the buffer, which keeps the record for decoding on demand.
+  std::uint8_t* record = buffer.StoredRecord(FRecord.size());
+  const TdbResult rc = TdbCursorMoveAndGetRecord(FCursor, step, record, FRecord.size(), recNo);
   if (rc == kRecordMissing) {
     if (mode == gmCurrent) return grError;
     FOutOfTable = mode == gmNext ? ootEOT : ootBOT;
@@ -221,7 +224,7 @@ TGetResult TTdbDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
   }
   Check(rc, dataset_context::kFetchingRecord);
   FOutOfTable = ootNone;
-  TakeCursorRecord(buffer, recNo);
+  TakeCursorRecord(buffer, record, recNo);
   return grOK;
 }
 

@@ -109,9 +109,9 @@ class TTdbDataSet : public TDataSet {
   // RefreshDataSets: re-synchronises when the cursor noticed changes by others.
   void RefreshIfChanged();
   static void RecordMoved(int cursorHdl, std::int32_t deleted, std::int32_t moved, void* data);
-  void TakeCursorRecord(TRecordBuffer& buffer, std::int32_t recNo);
+  void TakeCursorRecord(TRecordBuffer& buffer, const std::uint8_t* record, std::int32_t recNo);
   std::string ReadBlob(int fieldNo);
-  void ReadMemos(TRecordBuffer& buffer);
+  void ReadMemos(TRecordBuffer& buffer, const std::uint8_t* record);
   void WriteMemos(const TRecordBuffer& buffer);
 
   std::string FDatabaseName;

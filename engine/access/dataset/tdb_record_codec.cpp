@@ -185,7 +185,12 @@ void TTdbRecordCodec::Decode(const std::uint8_t* record, TRecordBuffer& buffer) 
 }
 
 void TTdbRecordCodec::DecodeLazily(const std::uint8_t* record, TRecordBuffer& buffer) const {
-  buffer.DeferColumns(*this, record, RecordSize(), FDeferMask);
+  std::copy(record, record + RecordSize(), buffer.StoredRecord(RecordSize()));
+  DecodeStoredLazily(buffer);
+}
+
+void TTdbRecordCodec::DecodeStoredLazily(TRecordBuffer& buffer) const {
+  buffer.DeferColumns(*this, FDeferMask);
   for (const std::size_t i : FEagerColumns) buffer.Values[i] = std::monostate{};
 }
 

@@ -43,6 +43,8 @@ class TTdbRecordCodec : public TCellDecoder {
   // is first read. Memo and passed-through cells are null at once (never deferred), so
   // the dataset may fill memo cells directly.
   void DecodeLazily(const std::uint8_t* record, TRecordBuffer& buffer) const;
+  // The same for a record already read into buffer.StoredRecord(RecordSize()).
+  void DecodeStoredLazily(TRecordBuffer& buffer) const;
   // TCellDecoder: one column's cell of `record`.
   void DecodeColumn(const std::uint8_t* record, std::size_t column, TCellValue& cell) const override;
   // The column cells into `record`, which holds the record's current bytes; columns

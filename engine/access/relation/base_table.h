@@ -75,6 +75,8 @@ class TTdbBaseTable : public TTdbRelation {
   TTdbTableIndex& GetIndex(int indexNo) override { return *FIndexes.at(static_cast<std::size_t>(indexNo)); }
   int GetPrimaryIndexNo() const override { return FPrimaryIndexNo; }
   void ReadRecord(std::int32_t recNo, std::uint8_t* buffer) override;
+  std::uint64_t ReadStamp() const override { return FLocks->ReadStamp(); }
+  std::uint64_t ReadRecords(std::int32_t first, std::int32_t count, std::uint8_t* buffer) override;
   void InitRecord(std::uint8_t* buffer) override;
   void CancelRecordId(const std::uint8_t* buffer) override;
   std::int32_t AppendRecord(const std::uint8_t* buffer, const TTdbBlobDataList* blobs = nullptr) override;

@@ -24,6 +24,15 @@ void TTdbBaseTable::ReadRecord(std::int32_t recNo, std::uint8_t* buffer) {
   if (rc < 0) RaiseData(rc);
 }
 
+std::uint64_t TTdbBaseTable::ReadRecords(std::int32_t first, std::int32_t count, std::uint8_t* buffer) {
+  TTdbRelationLock read(*this, TTdbRelationLock::Read);
+  // Taken under the lock, after any catching up the lock did.
+  const std::uint64_t stamp = FLocks->ReadStamp();
+  std::int16_t rc = FData->ReadRecords(first, count, buffer);
+  if (rc < 0) RaiseData(rc);
+  return stamp;
+}
+
 void TTdbBaseTable::InitRecord(std::uint8_t* buffer) {
   std::copy(FClearedRecord.begin(), FClearedRecord.end(), buffer);
   if (const TTdbRecordIdColumnDef* id = FRecordIdColumn; id != nullptr && !FReadOnly) {

@@ -55,6 +55,17 @@ class TTdbRelation {
   virtual int GetPrimaryIndexNo() const = 0;
 
   virtual void ReadRecord(std::int32_t recNo, std::uint8_t* buffer) = 0;
+  // A stamp that stays the same as long as no record of the relation changes, so that
+  // records read under it may be kept and used again; 0 for a relation that offers
+  // none (records read from it are not kept).
+  virtual std::uint64_t ReadStamp() const { return 0; }
+  // Records first … first + count - 1 (all of them in the relation) one after the other
+  // into buffer, under one read lock; returns the read stamp they were read under.
+  virtual std::uint64_t ReadRecords(std::int32_t first, std::int32_t count, std::uint8_t* buffer) {
+    for (std::int32_t i = 0; i < count; ++i)
+      ReadRecord(first + i, buffer + static_cast<std::size_t>(i) * static_cast<std::size_t>(GetRecordSize()));
+    return 0;
+  }
   // A new record: every column cleared and a record id drawn for the record-id column.
   virtual void InitRecord(std::uint8_t* buffer) = 0;
   // Gives a drawn record id back when it is still the last one issued.

@@ -51,6 +51,7 @@ void TTdbTableLocks::Begin(Kind kind, TTdbTableLockType level, bool wait) {
     if (!FLockFile->LockTable(from, level, !wait)) throw ETdbEngine(104);
     FHeld = level;
     if (from == tltNone && !FCatchingUp && FLockFile->CheckUpdate() && FCatchUp) {
+      MoveReadStamp();
       FCatchingUp = true;
       try {
         FCatchUp();
@@ -62,6 +63,7 @@ void TTdbTableLocks::Begin(Kind kind, TTdbTableLockType level, bool wait) {
     }
   }
   ++FCounts[kind];
+  if (kind == kWrite) MoveReadStamp();
 }
 
 void TTdbTableLocks::End(Kind kind) {
@@ -69,6 +71,7 @@ void TTdbTableLocks::End(Kind kind) {
   {
     std::lock_guard<std::recursive_mutex> guard(FMutex);
     if (FCounts[kind] > 0) --FCounts[kind];
+    if (kind == kWrite) MoveReadStamp();
     ++FEndCount;  // ReleaseIdle turns it into the time of the last End
     // Now and then a lock is given back at once so that waiting sessions get their
     // turn; only when someone waits, since giving back a write lock flushes.
@@ -99,11 +102,13 @@ void TTdbTableLocks::BeginExclusive() {
     if (!FLockFile->LockExclusive()) throw ETdbEngine(170, {Arg(FTableName)});
   }
   ++FCounts[kExclusive];
+  MoveReadStamp();
 }
 
 void TTdbTableLocks::EndExclusive() {
   std::lock_guard<std::recursive_mutex> guard(FMutex);
   if (FCounts[kExclusive] == 0) return;
+  MoveReadStamp();
   if (--FCounts[kExclusive] == 0 && FLockFile) {
     if (FFlush) FFlush();
     FLockFile->UnlockExclusive();
@@ -113,6 +118,9 @@ void TTdbTableLocks::EndExclusive() {
 void TTdbTableLocks::GiveBack(TTdbTableLockType needed) {
   if (!FLockFile || needed >= FHeld || FCounts[kExclusive] > 0) return;
   if (FHeld == tltWrite && FFlush) FFlush();
+  // Moved before the lock is given up: a reader that still sees the old stamp looked
+  // while no other session could write yet.
+  if (needed == tltNone) MoveReadStamp();
   FLockFile->UnlockTable(FHeld, needed);
   FHeld = needed;
 }

@@ -16,9 +16,17 @@
 // lock (without waiters that would only cost a flush); the chance is drawn as the
 // number of Ends to the next such End, so an End costs no random draw either.
 //
+// The read stamp (ReadStamp) lets a reader keep records it read under a read lock and
+// use them later without taking the lock again: while the stamp is unchanged, no record
+// of the table changed since. This session changes records only under a write or
+// exclusive lock, whose Begin and End both move the stamp; other sessions change them
+// only while this one holds no lock-file lock, and giving that up (or catching up with
+// their changes) moves it too. The stamp is never 0.
+//
 // Lock order: the table's mutex is taken inside any catalog lock, never the other way.
 // All lock-file calls of a table go through this class under its mutex, because the
 // unlock thread and the session thread both reach the lock file.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -77,6 +85,8 @@ class TTdbTableLocks {
   bool CheckUpdate();
   void MarkCaughtUp();
   bool Shared() const { return FLockFile != nullptr; }
+  // See above; read without the mutex (the unlock thread moves it too).
+  std::uint64_t ReadStamp() const { return FReadStamp.load(std::memory_order_acquire); }
   TTdbTableLockType HeldInFile() const { return FHeld; }
 
  private:
@@ -86,6 +96,7 @@ class TTdbTableLocks {
   TTdbTableLockType NeededLevel() const;
   void GiveBack(TTdbTableLockType needed);
   bool EarlyReleaseDue();
+  void MoveReadStamp() { FReadStamp.fetch_add(1, std::memory_order_acq_rel); }
 
   mutable std::recursive_mutex FMutex;
   std::unique_ptr<TTdbLockFile> FLockFile;
@@ -99,6 +110,7 @@ class TTdbTableLocks {
   std::uint32_t FLastEnd = 0;       // tick count when ReleaseIdle saw FEndCount change
   std::uint32_t FEarlyCountdown = 0;  // Ends left to the next early give-back; 0: not drawn
   bool FCatchingUp = false;
+  std::atomic<std::uint64_t> FReadStamp{1};
   std::map<std::int32_t, const void*> FEdits;  // record -> owner
 };
 

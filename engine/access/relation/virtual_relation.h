@@ -27,6 +27,10 @@ class TTdbVirtualRelation : public TTdbRelation, private TTdbRelationListener {
   TTdbTableIndex& GetIndex(int indexNo) override { return FBase.GetIndex(indexNo); }
   int GetPrimaryIndexNo() const override { return FBase.GetPrimaryIndexNo(); }
   void ReadRecord(std::int32_t recNo, std::uint8_t* buffer) override { FBase.ReadRecord(recNo, buffer); }
+  std::uint64_t ReadStamp() const override { return FBase.ReadStamp(); }
+  std::uint64_t ReadRecords(std::int32_t first, std::int32_t count, std::uint8_t* buffer) override {
+    return FBase.ReadRecords(first, count, buffer);
+  }
   void InitRecord(std::uint8_t* buffer) override { FBase.InitRecord(buffer); }
   void CancelRecordId(const std::uint8_t* buffer) override { FBase.CancelRecordId(buffer); }
   std::int32_t AppendRecord(const std::uint8_t* buffer, const TTdbBlobDataList* blobs) override {

@@ -78,7 +78,7 @@ TdbResult OnCursor(int cursorHdl, TdbResult failure, Body&& body) {
 }
 
 TdbResult RequireSize(TTdbCursor& c, std::size_t size) {
-  return size < static_cast<std::size_t>(c.Relation().GetRecordSize()) ? kBufferTooSmall : 0;
+  return size < c.Accessor().RecordSize() ? kBufferTooSmall : 0;
 }
 
 // `before` (a non-zero result ends the call with it), a move, then `after` on the
@@ -122,7 +122,7 @@ void MoveCursorBy(TTdbAccessor& a, std::int32_t steps) {
 TdbResult CopyCheckedRecord(TTdbCursor& c, std::uint8_t* buffer, std::int32_t& recNo) {
   if (!c.Accessor().OnRecord()) return kRecordMissing;
   const std::uint8_t* record = c.Accessor().Record();
-  std::copy(record, record + c.Relation().GetRecordSize(), buffer);
+  std::copy(record, record + c.Accessor().RecordSize(), buffer);
   recNo = c.Accessor().RecordNo();
   return 0;
 }

@@ -111,6 +111,13 @@ std::int16_t TTdbDataFile::DeleteIndexName(int indexNo) {
   return WriteIndexNames();
 }
 
+std::int16_t TTdbDataFile::ReadRecords(std::int32_t first, std::int32_t count, std::uint8_t* buffer) {
+  const auto size = static_cast<std::size_t>(GetRecordSize());
+  for (std::int32_t i = 0; i < count; ++i)
+    if (const std::int16_t rc = ReadRecord(first + i, buffer + static_cast<std::size_t>(i) * size); rc < 0) return rc;
+  return 0;
+}
+
 void TTdbDataFile::ReadBytes(std::int64_t pos, void* dest, int count) {
   FPage->ReadAt(pos, dest, count);
 }

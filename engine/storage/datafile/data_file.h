@@ -90,6 +90,9 @@ class TTdbDataFile {
   virtual std::int32_t GetLastRecordNo() = 0;
   // buffer holds GetRecordSize() bytes.
   virtual std::int16_t ReadRecord(std::int32_t recNo, std::uint8_t* buffer) = 0;
+  // Records first … first + count - 1 one after the other into buffer (count times
+  // GetRecordSize() bytes); 0 or the first failure's code.
+  virtual std::int16_t ReadRecords(std::int32_t first, std::int32_t count, std::uint8_t* buffer);
   virtual std::int16_t WriteRecord(std::int32_t recNo, const std::uint8_t* buffer) = 0;
   // Returns the new record's number or a negative code.
   virtual std::int32_t InsertRecord(const std::uint8_t* buffer) = 0;

@@ -122,6 +122,20 @@ std::int16_t TTdbHeapDataFile::ReadRecord(std::int32_t recNo, std::uint8_t* buff
   return 0;
 }
 
+std::int16_t TTdbHeapDataFile::ReadRecords(std::int32_t first, std::int32_t count, std::uint8_t* buffer) {
+  if (count <= 0) return 0;
+  if (first < 1 || count > FRecordCount || first > FRecordCount - count + 1) return kResultEndOfFile;
+  try {
+    ReadBytes(RecordPosition(first), buffer, count * FRecordSize);
+  } catch (const Exception& e) {
+    return FailStorage(e, false);
+  }
+  if (FCryptor != nullptr && FCryptor->EncryptsData())
+    for (std::int32_t i = 0; i < count; ++i)
+      FCryptor->Encryption().DecryptBlock(buffer + static_cast<std::size_t>(i) * FRecordSize, FRecordSize);
+  return 0;
+}
+
 const std::uint8_t* TTdbHeapDataFile::StoredForm(const std::uint8_t* buffer) {
   if (FCryptor == nullptr || !FCryptor->EncryptsData()) return buffer;
   FWriteBuffer.assign(buffer, buffer + FRecordSize);

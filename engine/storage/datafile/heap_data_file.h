@@ -69,6 +69,8 @@ class TTdbHeapDataFile : public TTdbDataFile {
   std::int32_t GetPrevRecordNo(std::int32_t recNo) override;
   std::int32_t GetLastRecordNo() override;
   std::int16_t ReadRecord(std::int32_t recNo, std::uint8_t* buffer) override;
+  // The records lie side by side: read with one pass over their pages.
+  std::int16_t ReadRecords(std::int32_t first, std::int32_t count, std::uint8_t* buffer) override;
   std::int16_t WriteRecord(std::int32_t recNo, const std::uint8_t* buffer) override;
   std::int32_t InsertRecord(const std::uint8_t* buffer) override;
   std::int16_t DeleteRecord(std::int32_t recNo) override;

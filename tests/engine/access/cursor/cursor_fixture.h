@@ -5,6 +5,7 @@
 //   Person  Nr RecordId, PNr Integer (primary key), Eltern Integer, Name String(20)
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,26 @@ struct CursorFixture : RelationFixture {
     if (col.DataType->IsNull(col.Field(rec))) return "NULL";
     if (col.GetColumnType() == ctString) return col.DataType->GetAnsiString(col.Field(rec));
     return std::to_string(col.DataType->GetInteger(col.Field(rec)));
+  }
+};
+
+// A catalog over an existing shared directory (lock files beside the tables), as a
+// second process opens it.
+struct SharedCatalog {
+  TdwOSFileSystem Fs;
+  TTdbPageManager Pm;
+  TTdbRelationSettings Settings;
+  TTdbTableEnvironment Env;
+  std::unique_ptr<TTdbCatalog> Catalog;
+  explicit SharedCatalog(const std::string& dir) : Fs(dir) {
+    Pm.RegisterClient(kSession, kDefaultClientCacheSizeKb);
+    Env.PageManager = &Pm;
+    Env.DataFs = &Fs;
+    Env.LockFs = &Fs;
+    Env.SessionHdl = kSession;
+    Env.Settings = &Settings;
+    Catalog = std::make_unique<TTdbCatalog>(Env, TTdbCatalogOptions{});
+    Catalog->Open();
   }
 };
 

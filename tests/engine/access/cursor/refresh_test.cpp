@@ -12,25 +12,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-// A catalog over an existing shared directory (lock files beside the tables).
-struct SharedCatalog {
-  TdwOSFileSystem Fs;
-  TTdbPageManager Pm;
-  TTdbRelationSettings Settings;
-  TTdbTableEnvironment Env;
-  std::unique_ptr<TTdbCatalog> Catalog;
-  explicit SharedCatalog(const std::string& dir) : Fs(dir) {
-    Pm.RegisterClient(kSession, kDefaultClientCacheSizeKb);
-    Env.PageManager = &Pm;
-    Env.DataFs = &Fs;
-    Env.LockFs = &Fs;
-    Env.SessionHdl = kSession;
-    Env.Settings = &Settings;
-    Catalog = std::make_unique<TTdbCatalog>(Env, TTdbCatalogOptions{});
-    Catalog->Open();
-  }
-};
-
 // args: directory. Appends KNr 5 "Aaron" and 40 "Zora", renames record 2 to "Berta".
 TOTO_TEST_HELPER(cursor_writer) {
   try {

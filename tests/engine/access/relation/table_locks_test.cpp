@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "tests/engine/access/relation/relation_fixture.h"
 
@@ -51,6 +53,49 @@ TEST(TableLocks, AnIdleLockIsGivenBackOnlyOnceTheLastEndLiesTheIdleTimeInThePast
   std::this_thread::sleep_for(15ms);
   EXPECT_FALSE(table->ReleaseIdleLocks());
   table->EndRead();
+}
+
+// The read stamp lets a reader keep records: it must move with every way a record can
+// change (this session's writes; other sessions' once the lock-file lock is given back)
+// and stay put otherwise, or kept records would be read again for nothing.
+TEST(TableLocks, TheReadStampMovesExactlyWhenRecordsMayHaveChanged) {
+  RelationFixture fx(true);
+  auto table = fx.MakeProbe();
+  struct Case {
+    const char* Name;
+    std::function<void(TTdbBaseTable&)> Step;
+    bool Moves;
+  };
+  const std::vector<Case> cases{
+      {"read lock taken", [](TTdbBaseTable& t) { t.BeginRead(true); }, false},
+      {"read lock ended", [](TTdbBaseTable& t) { t.EndRead(); }, false},
+      {"upgrade lock taken and ended",
+       [](TTdbBaseTable& t) {
+         t.BeginUpgrade(true);
+         t.EndUpgrade();
+       },
+       false},
+      {"write lock taken", [](TTdbBaseTable& t) { t.BeginWrite(true); }, true},
+      {"write lock ended", [](TTdbBaseTable& t) { t.EndWrite(); }, true},
+      {"exclusive lock taken", [](TTdbBaseTable& t) { t.BeginExclusive(); }, true},
+      {"exclusive lock ended", [](TTdbBaseTable& t) { t.EndExclusive(); }, true},
+      {"idle lock given back",
+       [](TTdbBaseTable& t) {
+         std::this_thread::sleep_for(15ms);
+         t.ReleaseIdleLocks();  // once to note the last End, once to give back
+         std::this_thread::sleep_for(15ms);
+         ASSERT_TRUE(t.ReleaseIdleLocks());
+       },
+       true},
+      {"nothing held, nothing given back", [](TTdbBaseTable& t) { EXPECT_FALSE(t.ReleaseIdleLocks()); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::uint64_t before = table->ReadStamp();
+    c.Step(*table);
+    EXPECT_EQ(table->ReadStamp() != before, c.Moves);
+    EXPECT_NE(table->ReadStamp(), 0u);
+  }
 }
 
 }  // namespace
