@@ -158,6 +158,7 @@ class TTdbAccessor final : public TTdbRelationListener, public TTdbColumnSource 
   bool RawNext();
   bool RawPrior();
   bool RawIndexStep(bool forward);
+  bool StepRecordNo(bool up);
   bool InRange(const TTdbItemBytes& item) const;
   bool Accepted();
   void SetOn(std::int32_t recNo);
@@ -186,7 +187,7 @@ class TTdbAccessor final : public TTdbRelationListener, public TTdbColumnSource 
   std::int32_t FBlockFirst = 0;
   std::int32_t FBlockCount = 0;
   std::uint64_t FBlockStamp = 0;
-  bool FForward = true;  // the direction of the last step along the record-number path
+  bool FForward = true;   // the last step along the record-number path went to a higher number
   bool FStepped = false;  // the current record was reached by such a step
   TTdbEditState FEditState = esBrowse;
   std::vector<std::uint8_t> FWork;

@@ -133,6 +133,31 @@ bool TTdbAccessor::RawIndexStep(bool forward) {
   return true;
 }
 
+// One step along the record-number path, to the next higher number when `up` (from
+// before the path's start: to its first record, 1 or the count). A step to a record
+// of the current block needs no look at the record count: the block's records all
+// existed when it was read, and none has gone while the read stamp stands.
+bool TTdbAccessor::StepRecordNo(bool up) {
+  if (FPos.State == kOn) {
+    const std::int32_t target = up ? FPos.RecNo + 1 : FPos.RecNo - 1;
+    if (const std::uint8_t* kept = BlockRecord(target); kept != nullptr && FRelation.ReadStamp() == FBlockStamp) {
+      SetOn(target);
+      FStepped = true;
+      FForward = up;
+      FCurrent = kept;
+      FRecordRead = true;
+      return true;
+    }
+  }
+  const std::int32_t count = FRelation.GetRecordCount();
+  const std::int32_t target = FPos.State != kOn ? (up ? 1 : count) : up ? FPos.RecNo + 1 : FPos.RecNo - 1;
+  if (target < 1 || target > count) return false;
+  SetOn(target);
+  FStepped = true;
+  FForward = up;
+  return true;
+}
+
 bool TTdbAccessor::RawFirst() {
   FPos.State = kBoT;
   return RawNext();
@@ -146,19 +171,8 @@ bool TTdbAccessor::RawLast() {
 bool TTdbAccessor::RawNext() {
   if (FPos.State == kEoT) return false;
   switch (FAccess) {
-    case tatRecordNo: {
-      const std::int32_t count = FRelation.GetRecordCount();
-      std::int32_t next;
-      if (FPos.State == kBoT)
-        next = FReverse ? count : 1;
-      else
-        next = FReverse ? FPos.RecNo - 1 : FPos.RecNo + 1;
-      if (next < 1 || next > count) return false;
-      SetOn(next);
-      FStepped = true;
-      FForward = !FReverse;
-      return true;
-    }
+    case tatRecordNo:
+      return StepRecordNo(!FReverse);
     case tatBookmarks: {
       const std::int64_t next = FPos.State == kBoT ? 0 : FPos.ListPos + 1;
       if (next >= static_cast<std::int64_t>(FBookmarks.size())) return false;
@@ -177,19 +191,8 @@ bool TTdbAccessor::RawNext() {
 bool TTdbAccessor::RawPrior() {
   if (FPos.State == kBoT) return false;
   switch (FAccess) {
-    case tatRecordNo: {
-      const std::int32_t count = FRelation.GetRecordCount();
-      std::int32_t prior;
-      if (FPos.State == kEoT)
-        prior = FReverse ? 1 : count;
-      else
-        prior = FReverse ? FPos.RecNo + 1 : FPos.RecNo - 1;
-      if (prior < 1 || prior > count) return false;
-      SetOn(prior);
-      FStepped = true;
-      FForward = FReverse;
-      return true;
-    }
+    case tatRecordNo:
+      return StepRecordNo(FReverse);
     case tatBookmarks: {
       const std::int64_t prior =
           FPos.State == kEoT ? static_cast<std::int64_t>(FBookmarks.size()) - 1 : FPos.ListPos - 1;

@@ -46,6 +46,23 @@ TEST(TdbTable, TheActiveRecordFollowsWhenAnotherDatasetsDeleteMovesIt) {
   EXPECT_EQ(Column(*b, "Wert"), (Ints{30, 41, 20, 50}));
 }
 
+TEST(TdbTable, AScanShowsWhatAnotherDatasetPostedOnTheRecordsAhead) {
+  TdbFixture fx;
+  fx.Fill();
+  auto scan = fx.Table("Pos");
+  auto other = fx.Table("Pos");
+  scan->First();  // (1,30); the records ahead are read with it
+  ASSERT_TRUE(other->Locate("Wert", std::int64_t{20}, 0));
+  other->Edit();
+  other->FieldByName("Wert")->SetAsInteger(21);
+  other->Post();
+  ASSERT_TRUE(other->Locate("Wert", std::int64_t{10}, 0));
+  other->Delete();  // record 2: the last record (3,40) moves into its slot
+  Ints seen;
+  for (scan->Next(); !scan->Eof(); scan->Next()) seen.push_back(scan->FieldByName("Wert")->AsInteger());
+  EXPECT_EQ(seen, (Ints{40, 21, 50}));
+}
+
 TEST(TdbTable, MemoTextsAreReadAndWrittenWithTheirRecords) {
   TdbFixture fx;
   auto kopf = fx.Table("Kopf");
