@@ -5,6 +5,8 @@
 //   Person  Nr RecordId, PNr Integer (primary key), Eltern Integer, Name String(20)
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "engine/access/catalog/catalog.h"
 #include "engine/access/cursor/cursor.h"
 #include "tests/engine/access/relation/relation_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace tdb::test {
 
@@ -61,12 +64,21 @@ struct CursorFixture : RelationFixture {
 
   // Appends a record whose columns after Nr take the values (integers; a string for
   // text columns).
-  std::int32_t Add(int idx, const std::vector<std::string>& values) {
-    TTdbRelation& r = Rel(idx);
+  std::int32_t Add(int idx, const std::vector<std::string>& values) { return AddTo(Rel(idx), values); }
+  static std::int32_t AddTo(TTdbRelation& r, const std::vector<std::string>& values) {
     std::vector<std::uint8_t> rec(static_cast<std::size_t>(r.GetRecordSize()));
     r.InitRecord(rec.data());
     SetValues(r, rec.data(), values);
     return r.AppendRecord(rec.data());
+  }
+  // Record recNo with the columns after Nr set to the values, written under an edit lock.
+  static void Replace(TTdbRelation& r, std::int32_t recNo, const std::vector<std::string>& values) {
+    std::vector<std::uint8_t> rec(static_cast<std::size_t>(r.GetRecordSize()));
+    r.LockRecordForEdit(recNo, &rec);
+    r.ReadRecord(recNo, rec.data());
+    SetValues(r, rec.data(), values);
+    r.ReplaceRecord(recNo, rec.data());
+    r.EndEdit(recNo, &rec);
   }
 
   static void SetValues(const TTdbRelation& r, std::uint8_t* rec, const std::vector<std::string>& values) {
@@ -108,6 +120,36 @@ struct SharedCatalog {
     Catalog->Open();
   }
 };
+
+// The table Kunde (KNr primary key, Name; with an index on Name when asked) of a
+// shared directory, opened by a catalog of this process, with records (KNr, Name).
+struct SharedKunde {
+  toto::test::TempDir Dir;
+  SharedCatalog Shared{Dir.Path()};
+  int Idx = 0;
+  SharedKunde(const std::vector<std::pair<int, std::string>>& records, bool nameIndex) {
+    TTdbTableDefinition def = TableDef(u"Kunde", {{u"KNr", NullableInt()}, {u"Name", Text20()}}, u"KNr");
+    if (nameIndex) def.Indexes.push_back({u"Index_Name", u"Name", false});
+    Shared.Catalog->CreateTable(def);
+    Idx = Shared.Catalog->OpenTable(u"Kunde", {});
+    for (const auto& [code, name] : records) CursorFixture::AddTo(Rel(), {std::to_string(code), name});
+  }
+  TTdbCatalog& Catalog() { return *Shared.Catalog; }
+  TTdbRelation& Rel() { return *Shared.Catalog->GetAnyRelation(Idx); }
+};
+
+// The exit code of a helper process that changes Kunde of the shared directory `dir`:
+// 0, or 1 with the engine error on stderr.
+inline int ChangeSharedKunde(const std::string& dir, const std::function<void(TTdbRelation&)>& change) {
+  try {
+    SharedCatalog shared(dir);
+    change(*shared.Catalog->GetAnyRelation(shared.Catalog->OpenTable(u"Kunde", {})));
+    return 0;
+  } catch (const ETdbEngine& e) {
+    std::fprintf(stderr, "engine error %d: %s\n", e.ErrorCode(), e.what());
+    return 1;
+  }
+}
 
 // The values of one column along the cursor's visible set (position kept at the end).
 inline std::vector<std::string> Walk(TTdbCursor& c, std::size_t column) {

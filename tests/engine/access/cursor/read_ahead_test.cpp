@@ -90,44 +90,23 @@ TEST(ReadAhead, ChangesThroughAnotherCursorOfTheSessionShowOnTheNextMove) {
 
 // args: directory, record number, new name. Renames one Kunde record.
 TOTO_TEST_HELPER(read_ahead_renamer) {
-  try {
-    SharedCatalog shared(args[0]);
-    const int idx = shared.Catalog->OpenTable(u"Kunde", {});
-    TTdbRelation& r = *shared.Catalog->GetAnyRelation(idx);
+  return ChangeSharedKunde(args[0], [&](TTdbRelation& r) {
     const std::int32_t recNo = std::stoi(args[1]);
-    std::vector<std::uint8_t> rec(static_cast<std::size_t>(r.GetRecordSize()));
-    r.LockRecordForEdit(recNo, &rec);
-    r.ReadRecord(recNo, rec.data());
-    CursorFixture::SetValues(r, rec.data(), {std::to_string(recNo), args[2]});
-    r.ReplaceRecord(recNo, rec.data());
-    r.EndEdit(recNo, &rec);
-  } catch (const ETdbEngine& e) {
-    std::fprintf(stderr, "renamer: %d %s\n", e.ErrorCode(), e.what());
-    return 1;
-  }
-  return 0;
+    CursorFixture::Replace(r, recNo, {std::to_string(recNo), args[2]});
+  });
 }
 
 TEST(ReadAhead, AnotherProcessesChangeShowsOnceItIsWritten) {
-  toto::test::TempDir dir;
-  SharedCatalog shared(dir.Path());
-  TTdbCatalog& catalog = *shared.Catalog;
-  TTdbTableDefinition def = TableDef(u"Kunde", {{u"KNr", NullableInt()}, {u"Name", Text20()}}, u"KNr");
-  catalog.CreateTable(def);
-  const int idx = catalog.OpenTable(u"Kunde", {});
-  TTdbRelation& r = *catalog.GetAnyRelation(idx);
-  std::vector<std::uint8_t> rec(static_cast<std::size_t>(r.GetRecordSize()));
-  for (int i = 1; i <= 50; ++i) {
-    r.InitRecord(rec.data());
-    CursorFixture::SetValues(r, rec.data(), {std::to_string(i), "N" + std::to_string(i)});
-    r.AppendRecord(rec.data());
-  }
-  TTdbCursor reader(catalog, idx);
+  std::vector<std::pair<int, std::string>> records;
+  for (int i = 1; i <= 50; ++i) records.emplace_back(i, "N" + std::to_string(i));
+  SharedKunde kunde(records, false);
+  TTdbRelation& r = kunde.Rel();
+  TTdbCursor reader(kunde.Catalog(), kunde.Idx);
   TTdbAccessor& a = reader.Accessor();
   a.First();
   EXPECT_EQ(CursorFixture::Value(r, a.Record(), 2), "N1");  // records 1 … 50 are kept now
   // The other process writes once this one has given its idle lock back.
-  auto helper = toto::test::SpawnHelper("read_ahead_renamer", {dir.Path(), "3", "Neu"});
+  auto helper = toto::test::SpawnHelper("read_ahead_renamer", {kunde.Dir.Path(), "3", "Neu"});
   ASSERT_EQ(helper.Wait(), 0);
   Texts seen;
   for (int i = 0; i < 3; ++i) {

@@ -2,6 +2,7 @@
 // passwords.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -182,6 +183,28 @@ TEST(BaseTable, ClearDatEmptiesAndRestartsTheCounter) {
   const auto& id = *t->GetDefs().ColumnDefs[0];
   EXPECT_EQ(id.DataType->GetInteger(id.Field(rec.data())), 1);
   t->RemoveListener(&log);
+}
+
+// A block of records read at once equals the records read one by one, also where the
+// block crosses pages and where each record is encrypted on its own; a block reaching
+// past the last record is refused.
+TEST(BaseTable, ReadRecordsGivesTheRecordsSideBySide) {
+  for (const std::u16string password : {u"", u"Geheim"}) {
+    SCOPED_TRACE(password.empty() ? "plain" : "encrypted");
+    RelationFixture fx;
+    auto t = fx.MakeProbe(password);
+    constexpr int kCount = 400;  // some pages of records
+    for (int i = 1; i <= kCount; ++i) Append(*t, {i, "R" + std::to_string(i), i * 7});
+    const auto size = static_cast<std::size_t>(t->GetRecordSize());
+    std::vector<std::uint8_t> block(size * kCount), one(size);
+    EXPECT_NE(t->ReadRecords(1, kCount, block.data()), 0u);
+    for (int n = 1; n <= kCount; ++n) {
+      t->ReadRecord(n, one.data());
+      ASSERT_TRUE(std::equal(one.begin(), one.end(), block.begin() + static_cast<std::ptrdiff_t>((n - 1) * size)))
+          << "record " << n;
+    }
+    EXPECT_NE(ErrorCodeOf([&] { t->ReadRecords(kCount - 1, 3, block.data()); }), 0);
+  }
 }
 
 TEST(BaseTable, EditLocksAndRights) {
