@@ -13,9 +13,6 @@
 #include "engine/storage/errors/format.h"
 
 namespace tdb {
-namespace {
-const TCellValue kNullCell;
-}
 
 TDataSet::TDataSet() = default;
 
@@ -129,13 +126,6 @@ void TDataSet::UnbindFields() {
   }
   FDefaultFields = false;
   FSlotCount = 0;
-}
-
-const TCellValue& TDataSet::ReadCell(const TField& field) const {
-  CheckActive();
-  if (FTempBuffer) return field.CellOf(*FTempBuffer);
-  if (!FHasRecord) return kNullCell;
-  return field.CellOf(FActive);
 }
 
 void TDataSet::WriteCell(TField& field, TCellValue cell) {

@@ -13,6 +13,15 @@ const TCellValue kNullCell;
 
 TField::TField(TFieldType type, int size) : Size(size), FDataType(type) {}
 
+// Defined here, beside the field reads that call it for every value, so that the two
+// compile together.
+const TCellValue& TDataSet::ReadCell(const TField& field) const {
+  if (FState == dsInactive) CheckActive();
+  if (FTempBuffer) return field.CellOf(*FTempBuffer);
+  if (!FHasRecord) return kNullCell;
+  return field.CellOf(FActive);
+}
+
 const TCellValue& TField::CellOf(const TRecordBuffer& buffer) const {
   if (FSlot < 0 || static_cast<std::size_t>(FSlot) >= buffer.Values.size()) return kNullCell;
   return buffer.Cell(static_cast<std::size_t>(FSlot));

@@ -166,7 +166,7 @@ void TTdbDataSet::TakeCursorRecord(TRecordBuffer& buffer, const std::uint8_t* re
   FCodec.DecodeStoredLazily(buffer);
   buffer.Bookmark = recNo;
   CursorAt(recNo);
-  ReadMemos(buffer, record);
+  if (!FCodec.MemoColumns().empty()) ReadMemos(buffer, record);
 }
 
 // The bytes of a memo, wide memo or blob column (1-based) of the record under the

@@ -22,7 +22,10 @@ TdbResult RunOnSession(int sessionHdl, TdbResult failure, TSessionBody body) {
 TdbResult RunOnSession(TTdbLocalSession& session, TdbResult failure, TSessionBody body) {
   TTdbLastError& last = session.Services().LastError;
   try {
-    last.Clear();
+    // Most calls find it clear already (one per fetched record, say).
+    if (last.Code() != 0 || !last.Message().empty() || !last.ErrorLine().empty() || last.ErrorLineNo() != 0 ||
+        last.ErrorPos() != 0)
+      last.Clear();
     return body(session);
   } catch (const ETdbEngine& e) {
     last.Record(e);
