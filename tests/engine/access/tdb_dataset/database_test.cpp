@@ -107,23 +107,47 @@ TEST(TdbDatabase, WrongTablePasswordAsksTheHandlerUntilItGivesUp) {
   EXPECT_EQ(message.rfind("Opening table \"Kopf\": Wrong password", 0), 0u) << message;
 }
 
+// A table of the fixture's database opened through a connection (session) of its own.
+struct OtherConnection {
+  OtherConnection(const std::string& location, const std::string& table) {
+    Db.SetLocation(location);
+    Table.SetDatabaseName("Andere");
+    Table.SetTableName(table);
+    Table.Open();
+  }
+  TTdbDatabase Db{"Andere"};
+  TTdbTable Table;
+};
+
 TEST(TdbDatabase, RefreshDataSetsShowsChangesOfAnotherConnection) {
   TdbFixture fx;
   fx.Fill();
   auto pos = fx.Table("Pos");
   pos->Last();
-  TTdbDatabase other("Andere");
-  other.SetLocation(fx.Location);
-  TTdbTable writer;
-  writer.SetDatabaseName("Andere");
-  writer.SetTableName("Pos");
-  writer.Open();
-  writer.AppendRecord({Unassigned, std::int64_t{2}, std::int64_t{60}});
-  writer.Close();
+  OtherConnection other(fx.Location, "Pos");
+  other.Table.AppendRecord({Unassigned, std::int64_t{2}, std::int64_t{60}});
+  other.Table.Close();
   fx.Db->RefreshDataSets();
   EXPECT_EQ(pos->FieldByName("Wert")->AsInteger(), 40);  // still on its record
   EXPECT_EQ(pos->RecordCount(), 6);
   EXPECT_EQ(Column(*pos, "Wert"), (Ints{30, 10, 20, 50, 40, 60}));
+}
+
+// A scan keeps the records ahead it read; another connection's post must show on them.
+TEST(TdbDatabase, AScanShowsWhatAnotherConnectionPostedOnTheRecordsAhead) {
+  TdbFixture fx;
+  fx.Fill();
+  auto scan = fx.Table("Pos");
+  scan->First();  // (1,30)
+  OtherConnection other(fx.Location, "Pos");
+  ASSERT_TRUE(other.Table.Locate("Wert", std::int64_t{20}, 0));
+  other.Table.Edit();
+  other.Table.FieldByName("Wert")->SetAsInteger(21);
+  other.Table.Post();
+  other.Table.Close();
+  Ints seen;
+  for (scan->Next(); !scan->Eof(); scan->Next()) seen.push_back(scan->FieldByName("Wert")->AsInteger());
+  EXPECT_EQ(seen, (Ints{10, 21, 50, 40}));
 }
 
 }  // namespace
