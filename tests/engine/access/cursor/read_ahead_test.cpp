@@ -10,7 +10,6 @@
 
 #include "tests/engine/access/cursor/cursor_fixture.h"
 #include "tests/support/helper_process.h"
-#include "tests/support/temp_dir.h"
 
 namespace tdb::test {
 namespace {
