@@ -53,6 +53,8 @@ class TTdbBTree final : public TTdbTreeBase {
   int FindFirst(TTdbItemBytes& item) override;
   int FindNext(TTdbItemBytes& item) override;
   int FindPrev(TTdbItemBytes& item) override;
+  // Searches the leaf gap where the item belongs and keeps it as the insert hint.
+  int FindForInsert(TTdbItemBytes& item) override;
   std::unique_ptr<TTdbTreeCursor> NewCursor() override;
   std::int64_t CalcItemSequenceNo(const TTdbItemBytes& item) override;
   int Insert(const std::uint8_t* item, int size) override;
@@ -83,6 +85,19 @@ class TTdbBTree final : public TTdbTreeBase {
   std::int32_t ChildOrDamage(const std::uint8_t* node, int i) const;
   // Finds the leaf position for an item (path into FPath); false when it is there.
   bool FindInsertPath(const std::uint8_t* item);
+  // The neighbours of the insert hint's gap: the items before and after the hinted
+  // leaf position in the whole tree (null before the first / after the last item).
+  // False when there is no valid hint.
+  bool HintGap(const std::uint8_t*& lower, const std::uint8_t*& upper);
+  // Where an item stands against the gap of the insert hint. Inside: strictly between
+  // its neighbours (upper is then the next greater item, null at the end). Present:
+  // equal to one of them. Outside: elsewhere, or no valid hint.
+  enum class HintFit { Outside, Inside, Present };
+  HintFit FitHint(const std::uint8_t* item, const std::uint8_t*& upper);
+  void KeepHint(const std::vector<PathStep>& path) {
+    FHint = path;
+    FHintStamp = ChangeStamp();
+  }
   // Bulk loading: whether the item lies past the last item of the tree, and the
   // path along the right edge to it.
   bool FindRightEdgePath(const std::uint8_t* item);
@@ -95,7 +110,8 @@ class TTdbBTree final : public TTdbTreeBase {
   void UnloadSites();
   std::int32_t AllocPage();
   void FreePage(std::int32_t pageNo);
-  void InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry, bool rightEdge);
+  // True when the carry found room in the leaf (no node split).
+  bool InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry, bool rightEdge);
   bool InsertAt(std::vector<PathStep>& path, int k, std::vector<std::uint8_t>& carry,
                 bool rightEdge);
   // Whether the page handed out by the free list is a leaf of the tree.
@@ -122,6 +138,13 @@ class TTdbBTree final : public TTdbTreeBase {
   std::vector<std::unique_ptr<TTdbStoragePageSite>> FPathSites;
   std::vector<std::uint8_t> FSplit;  // 2 * order + 1 entries during a split
   std::vector<PathStep> FPath;       // of the insert or delete at work
+  // The insert hint: the path to a gap between two neighbouring items of a leaf (the
+  // last step's Pos is the gap), where the last insert or FindForInsert ended. It is
+  // valid while the change stamp is still FHintStamp: every change of the tree, an
+  // Undo and the reading of another process's changes raise the stamp. The pages of
+  // the path stay bound in FPathSites, so checking the hint costs no search.
+  std::vector<PathStep> FHint;
+  std::uint64_t FHintStamp = 0;
   std::vector<std::uint8_t> FCarry, FUp, FProbe;
 };
 

@@ -1,5 +1,6 @@
 // TTdbBTree: inserting, bulk loading at the right edge, page allocation and clearing.
 #include <cstring>
+#include <utility>
 
 #include "engine/storage/index/btree.h"
 #include "engine/storage/index/index_errors.h"
@@ -128,6 +129,52 @@ bool TTdbBTree::FindInsertPath(const std::uint8_t* item) {
   return true;
 }
 
+bool TTdbBTree::HintGap(const std::uint8_t*& lower, const std::uint8_t*& upper) {
+  lower = upper = nullptr;
+  if (FHintStamp != ChangeStamp() || FHeight == 0 || static_cast<int>(FHint.size()) != FHeight)
+    return false;
+  for (int depth = FHeight - 1; depth >= 0; --depth) {
+    const PathStep& step = FHint[static_cast<std::size_t>(depth)];
+    const std::uint8_t* node = PathNode(depth, step.Page);
+    const int n = Count(node);
+    // The path as it stands: each step's child is the next step's page.
+    if (step.Pos > n) return false;
+    if (depth + 1 < FHeight && Child(node, step.Pos) != FHint[static_cast<std::size_t>(depth) + 1].Page)
+      return false;
+    // The nearest entries left and right of the path, lowest level first.
+    if (lower == nullptr && step.Pos > 0) lower = Key(node, step.Pos - 1);
+    if (upper == nullptr && step.Pos < n) upper = Key(node, step.Pos);
+  }
+  return true;
+}
+
+TTdbBTree::HintFit TTdbBTree::FitHint(const std::uint8_t* item, const std::uint8_t*& upper) {
+  const std::uint8_t* lower = nullptr;
+  if (!HintGap(lower, upper)) return HintFit::Outside;
+  for (const auto& [a, b] : {std::pair{lower, item}, std::pair{item, upper}}) {
+    if (a == nullptr || b == nullptr) continue;  // the tree's first or last gap
+    const int r = FOrder->CompareItems(a, FKeySize, b, FKeySize);
+    if (r >= 0) return r == 0 ? HintFit::Present : HintFit::Outside;
+  }
+  return HintFit::Inside;
+}
+
+int TTdbBTree::FindForInsert(TTdbItemBytes& item) {
+  if (FHeight == 0 || static_cast<int>(item.size()) != FKeySize) return Find(item);
+  const std::uint8_t* upper = nullptr;
+  const HintFit fit = InStage(kSearchStartNode, [&] { return FitHint(item.data(), upper); });
+  if (fit == HintFit::Present) return Find(item);
+  if (fit == HintFit::Outside) {
+    if (!InStage(kSearchStartNode, [&] { return FindInsertPath(item.data()); })) return Find(item);
+    KeepHint(FPath);
+    const std::uint8_t* lower = nullptr;
+    InStage(kSearchStartNode, [&] { return HintGap(lower, upper); });
+  }
+  if (upper == nullptr) return 1;
+  item.assign(upper, upper + FKeySize);
+  return 0;
+}
+
 bool TTdbBTree::FindRightEdgePath(const std::uint8_t* item) {
   FPath.clear();
   std::int64_t page = 1;
@@ -147,7 +194,12 @@ bool TTdbBTree::FindRightEdgePath(const std::uint8_t* item) {
 int TTdbBTree::Insert(const std::uint8_t* item, int size) {
   if (size != FKeySize)
     throw ETdbEngine(ieItemTooLarge, {Arg("item of " + std::to_string(size) + " bytes")});
+  // The hint is checked before the stamp moves on.
+  const std::uint8_t* upper = nullptr;
+  const HintFit fit = FHeight == 0 || FBulk ? HintFit::Outside
+                                            : InStage(kSearchStartNode, [&] { return FitHint(item, upper); });
   Touch();
+  if (fit == HintFit::Present) return 1;
   if (FHeight == 0) {
     InStage(kInsertInRoot, [&] {
       // A new root; pages of an emptied tree are given up with it.
@@ -168,10 +220,16 @@ int TTdbBTree::Insert(const std::uint8_t* item, int size) {
     });
   } else {
     const bool rightEdge = FBulk && InStage(kSearchStartNode, [&] { return FindRightEdgePath(item); });
-    if (!rightEdge && !InStage(kSearchStartNode, [&] { return FindInsertPath(item); })) return 1;
+    if (fit == HintFit::Inside) FPath = FHint;
+    else if (!rightEdge && !InStage(kSearchStartNode, [&] { return FindInsertPath(item); })) return 1;
     FCarry.assign(static_cast<std::size_t>(FNodeItemSize), 0);
     std::memcpy(FCarry.data() + 4, item, static_cast<std::size_t>(FKeySize));
-    InsertUp(FPath, FCarry, rightEdge);
+    if (InsertUp(FPath, FCarry, rightEdge)) {
+      // Without a split the path stands: the gap right after the new item is the
+      // place of the next item of an ascending run.
+      ++FPath.back().Pos;
+      KeepHint(FPath);
+    }
   }
   ++FItemCount;
   WriteHeader();
@@ -183,13 +241,15 @@ int TTdbBTree::Insert(const std::uint8_t* item, int size) {
 // position, splitting full nodes on the way up. A split at the right edge during a
 // bulk load keeps all but one entry in the left node, so that sorted input fills its
 // pages; otherwise the node splits in the middle.
-void TTdbBTree::InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry,
+bool TTdbBTree::InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry,
                          bool rightEdge) {
-  for (int k = static_cast<int>(path.size()) - 1; k >= 0; --k) {
+  const int leaf = static_cast<int>(path.size()) - 1;
+  for (int k = leaf; k >= 0; --k) {
     const bool done = k == 0 ? InStage(kInsertInRoot, [&] { return InsertAt(path, k, carry, rightEdge); })
                              : InsertAt(path, k, carry, rightEdge);
-    if (done) return;
+    if (done) return k == leaf;
   }
+  return false;
 }
 
 // One level of InsertUp: true when the carry found room, false when the node split

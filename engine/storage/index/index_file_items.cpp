@@ -86,6 +86,9 @@ int TTdbIndexFile::Navigate(TTdbItemBytes& key, int (TTdbTreeBase::*op)(TTdbItem
 }
 
 int TTdbIndexFile::Suche_Index(TTdbItemBytes& key) { return Navigate(key, &TTdbTreeBase::Find); }
+int TTdbIndexFile::FindForInsert(TTdbItemBytes& key) {
+  return Navigate(key, &TTdbTreeBase::FindForInsert);
+}
 int TTdbIndexFile::Erster_Index(TTdbItemBytes& key) { return Navigate(key, &TTdbTreeBase::FindFirst); }
 int TTdbIndexFile::Letzter_Index(TTdbItemBytes& key) { return Navigate(key, &TTdbTreeBase::FindLast); }
 int TTdbIndexFile::Naechster_Index(TTdbItemBytes& key) {
