@@ -85,19 +85,18 @@ class TTdbBTree final : public TTdbTreeBase {
   std::int32_t ChildOrDamage(const std::uint8_t* node, int i) const;
   // Finds the leaf position for an item (path into FPath); false when it is there.
   bool FindInsertPath(const std::uint8_t* item);
-  // The neighbours of the insert hint's gap: the items before and after the hinted
-  // leaf position in the whole tree (null before the first / after the last item).
-  // False when there is no valid hint.
-  bool HintGap(const std::uint8_t*& lower, const std::uint8_t*& upper);
-  // Where an item stands against the gap of the insert hint. Inside: strictly between
-  // its neighbours (upper is then the next greater item, null at the end). Present:
-  // equal to one of them. Outside: elsewhere, or no valid hint.
+  // The items before and after the leaf gap at the end of a path in the whole tree
+  // (the entries beside the gap, else the nearest ones on the way up), null before the
+  // first / after the last item. They point into the pages of FPathSites.
+  void GapOf(const std::vector<PathStep>& path, const std::uint8_t*& lower, const std::uint8_t*& upper);
+  // Where an item stands against the insert hint's gap. Inside: strictly between its
+  // neighbours (upper is then the next greater item, null at the end). Present: equal
+  // to one of them. Outside: elsewhere, or no valid hint.
   enum class HintFit { Outside, Inside, Present };
-  HintFit FitHint(const std::uint8_t* item, const std::uint8_t*& upper);
-  void KeepHint(const std::vector<PathStep>& path) {
-    FHint = path;
-    FHintStamp = ChangeStamp();
-  }
+  HintFit FitHint(const std::uint8_t* item, const std::uint8_t*& upper) const;
+  // The gap at the end of `path` becomes the hint; its neighbours are `lower` and
+  // `upper` (null: none).
+  void KeepHint(const std::vector<PathStep>& path, const std::uint8_t* lower, const std::uint8_t* upper);
   // Bulk loading: whether the item lies past the last item of the tree, and the
   // path along the right edge to it.
   bool FindRightEdgePath(const std::uint8_t* item);
@@ -139,12 +138,15 @@ class TTdbBTree final : public TTdbTreeBase {
   std::vector<std::uint8_t> FSplit;  // 2 * order + 1 entries during a split
   std::vector<PathStep> FPath;       // of the insert or delete at work
   // The insert hint: the path to a gap between two neighbouring items of a leaf (the
-  // last step's Pos is the gap), where the last insert or FindForInsert ended. It is
-  // valid while the change stamp is still FHintStamp: every change of the tree, an
-  // Undo and the reading of another process's changes raise the stamp. The pages of
-  // the path stay bound in FPathSites, so checking the hint costs no search.
+  // last step's Pos is the gap), where the last insert or FindForInsert ended, with
+  // copies of the two neighbours (empty: none, the gap is at an end of the tree). It
+  // is valid while the change stamp is still FHintStamp: every change of the tree, an
+  // Undo and the reading of another process's changes raise the stamp. An item that
+  // sorts strictly between the neighbours belongs into that gap, so checking the hint
+  // costs two comparisons and no page.
   std::vector<PathStep> FHint;
   std::uint64_t FHintStamp = 0;
+  TTdbItemBytes FHintLower, FHintUpper;
   std::vector<std::uint8_t> FCarry, FUp, FProbe;
 };
 

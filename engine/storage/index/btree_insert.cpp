@@ -129,46 +129,63 @@ bool TTdbBTree::FindInsertPath(const std::uint8_t* item) {
   return true;
 }
 
-bool TTdbBTree::HintGap(const std::uint8_t*& lower, const std::uint8_t*& upper) {
+void TTdbBTree::GapOf(const std::vector<PathStep>& path, const std::uint8_t*& lower,
+                      const std::uint8_t*& upper) {
   lower = upper = nullptr;
-  if (FHintStamp != ChangeStamp() || FHeight == 0 || static_cast<int>(FHint.size()) != FHeight)
-    return false;
-  for (int depth = FHeight - 1; depth >= 0; --depth) {
-    const PathStep& step = FHint[static_cast<std::size_t>(depth)];
+  bool lowerFound = false, upperFound = false;
+  for (int depth = static_cast<int>(path.size()) - 1; depth >= 0 && !(lowerFound && upperFound); --depth) {
+    const PathStep& step = path[static_cast<std::size_t>(depth)];
     const std::uint8_t* node = PathNode(depth, step.Page);
-    const int n = Count(node);
-    // The path as it stands: each step's child is the next step's page.
-    if (step.Pos > n) return false;
-    if (depth + 1 < FHeight && Child(node, step.Pos) != FHint[static_cast<std::size_t>(depth) + 1].Page)
-      return false;
-    // The nearest entries left and right of the path, lowest level first.
-    if (lower == nullptr && step.Pos > 0) lower = Key(node, step.Pos - 1);
-    if (upper == nullptr && step.Pos < n) upper = Key(node, step.Pos);
+    if (!lowerFound && step.Pos > 0) {
+      lower = Key(node, step.Pos - 1);
+      lowerFound = true;
+    }
+    if (!upperFound && step.Pos < Count(node)) {
+      upper = Key(node, step.Pos);
+      upperFound = true;
+    }
   }
-  return true;
 }
 
-TTdbBTree::HintFit TTdbBTree::FitHint(const std::uint8_t* item, const std::uint8_t*& upper) {
-  const std::uint8_t* lower = nullptr;
-  if (!HintGap(lower, upper)) return HintFit::Outside;
-  for (const auto& [a, b] : {std::pair{lower, item}, std::pair{item, upper}}) {
-    if (a == nullptr || b == nullptr) continue;  // the tree's first or last gap
-    const int r = FOrder->CompareItems(a, FKeySize, b, FKeySize);
+TTdbBTree::HintFit TTdbBTree::FitHint(const std::uint8_t* item, const std::uint8_t*& upper) const {
+  upper = nullptr;
+  if (FHintStamp != ChangeStamp() || FHeight == 0 || static_cast<int>(FHint.size()) != FHeight)
+    return HintFit::Outside;
+  if (!FHintLower.empty()) {
+    const int r = FOrder->CompareItems(FHintLower.data(), FKeySize, item, FKeySize);
     if (r >= 0) return r == 0 ? HintFit::Present : HintFit::Outside;
   }
+  if (!FHintUpper.empty()) {
+    const int r = FOrder->CompareItems(item, FKeySize, FHintUpper.data(), FKeySize);
+    if (r >= 0) return r == 0 ? HintFit::Present : HintFit::Outside;
+    upper = FHintUpper.data();
+  }
   return HintFit::Inside;
+}
+
+void TTdbBTree::KeepHint(const std::vector<PathStep>& path, const std::uint8_t* lower,
+                         const std::uint8_t* upper) {
+  FHint = path;
+  const auto keep = [this](TTdbItemBytes& to, const std::uint8_t* from) {
+    if (from == nullptr) to.clear();
+    else if (from != to.data()) to.assign(from, from + FKeySize);
+  };
+  keep(FHintLower, lower);
+  keep(FHintUpper, upper);
+  FHintStamp = ChangeStamp();
 }
 
 int TTdbBTree::FindForInsert(TTdbItemBytes& item) {
   if (FHeight == 0 || static_cast<int>(item.size()) != FKeySize) return Find(item);
   const std::uint8_t* upper = nullptr;
-  const HintFit fit = InStage(kSearchStartNode, [&] { return FitHint(item.data(), upper); });
+  const HintFit fit = FitHint(item.data(), upper);
   if (fit == HintFit::Present) return Find(item);
   if (fit == HintFit::Outside) {
     if (!InStage(kSearchStartNode, [&] { return FindInsertPath(item.data()); })) return Find(item);
-    KeepHint(FPath);
     const std::uint8_t* lower = nullptr;
-    InStage(kSearchStartNode, [&] { return HintGap(lower, upper); });
+    InStage(kSearchStartNode, [&] { GapOf(FPath, lower, upper); });
+    KeepHint(FPath, lower, upper);
+    upper = FHintUpper.empty() ? nullptr : FHintUpper.data();
   }
   if (upper == nullptr) return 1;
   item.assign(upper, upper + FKeySize);
@@ -196,8 +213,7 @@ int TTdbBTree::Insert(const std::uint8_t* item, int size) {
     throw ETdbEngine(ieItemTooLarge, {Arg("item of " + std::to_string(size) + " bytes")});
   // The hint is checked before the stamp moves on.
   const std::uint8_t* upper = nullptr;
-  const HintFit fit = FHeight == 0 || FBulk ? HintFit::Outside
-                                            : InStage(kSearchStartNode, [&] { return FitHint(item, upper); });
+  const HintFit fit = FHeight == 0 || FBulk ? HintFit::Outside : FitHint(item, upper);
   Touch();
   if (fit == HintFit::Present) return 1;
   if (FHeight == 0) {
@@ -222,13 +238,20 @@ int TTdbBTree::Insert(const std::uint8_t* item, int size) {
     const bool rightEdge = FBulk && InStage(kSearchStartNode, [&] { return FindRightEdgePath(item); });
     if (fit == HintFit::Inside) FPath = FHint;
     else if (!rightEdge && !InStage(kSearchStartNode, [&] { return FindInsertPath(item); })) return 1;
+    // The item after the gap, which stays the neighbour of the gap after the new item.
+    if (fit != HintFit::Inside && !FBulk) {
+      const std::uint8_t* lower = nullptr;
+      InStage(kSearchStartNode, [&] { GapOf(FPath, lower, upper); });
+      if (upper != nullptr) FHintUpper.assign(upper, upper + FKeySize);
+      else FHintUpper.clear();
+    }
     FCarry.assign(static_cast<std::size_t>(FNodeItemSize), 0);
     std::memcpy(FCarry.data() + 4, item, static_cast<std::size_t>(FKeySize));
-    if (InsertUp(FPath, FCarry, rightEdge)) {
+    if (InsertUp(FPath, FCarry, rightEdge) && !FBulk) {
       // Without a split the path stands: the gap right after the new item is the
       // place of the next item of an ascending run.
       ++FPath.back().Pos;
-      KeepHint(FPath);
+      KeepHint(FPath, item, FHintUpper.empty() ? nullptr : FHintUpper.data());
     }
   }
   ++FItemCount;
@@ -244,10 +267,12 @@ int TTdbBTree::Insert(const std::uint8_t* item, int size) {
 bool TTdbBTree::InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry,
                          bool rightEdge) {
   const int leaf = static_cast<int>(path.size()) - 1;
+  const int height = FHeight;
   for (int k = leaf; k >= 0; --k) {
     const bool done = k == 0 ? InStage(kInsertInRoot, [&] { return InsertAt(path, k, carry, rightEdge); })
                              : InsertAt(path, k, carry, rightEdge);
-    if (done) return k == leaf;
+    // (A split root also ends the loop, with the tree one level higher.)
+    if (done) return k == leaf && FHeight == height;
   }
   return false;
 }
