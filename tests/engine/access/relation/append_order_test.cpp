@@ -93,12 +93,7 @@ struct SharedTable {
   TTdbTableEnvironment Env;
   std::unique_ptr<TTdbBaseTable> Table;
   explicit SharedTable(const std::string& dir) : Fs(dir) {
-    Pm.RegisterClient(kSession, kDefaultClientCacheSizeKb);
-    Env.PageManager = &Pm;
-    Env.DataFs = &Fs;
-    Env.LockFs = &Fs;
-    Env.SessionHdl = kSession;
-    Env.Settings = &Settings;
+    BindEnvironment(Env, Pm, Fs, &Fs, Settings);
     Table = TTdbBaseTable::Open(Env, "Probe.tdbt", u"", kAllTableRights);
   }
 };
