@@ -1,6 +1,5 @@
 // TTdbBTree: inserting, bulk loading at the right edge, page allocation and clearing.
 #include <cstring>
-#include <utility>
 
 #include "engine/storage/index/btree.h"
 #include "engine/storage/index/index_errors.h"
@@ -11,18 +10,6 @@
 namespace tdb {
 namespace {
 
-// Damage met at one stage of an insert: a plain exception with the stage's text.
-template <typename F>
-auto InStage(const char* text, F&& body) -> decltype(body()) {
-  try {
-    return body();
-  } catch (const ETdbEngine& e) {
-    if (e.ErrorCode() != ieDamaged) throw;
-    throw Exception(std::string(text) + ": " + e.what());
-  }
-}
-
-constexpr const char* kSearchStartNode = "BTree error while searching start node for insertion";
 constexpr const char* kInsertInRoot = "BTree error while inserting item in root page";
 
 }  // namespace
@@ -129,69 +116,6 @@ bool TTdbBTree::FindInsertPath(const std::uint8_t* item) {
   return true;
 }
 
-void TTdbBTree::GapOf(const std::vector<PathStep>& path, const std::uint8_t*& lower,
-                      const std::uint8_t*& upper) {
-  lower = upper = nullptr;
-  bool lowerFound = false, upperFound = false;
-  for (int depth = static_cast<int>(path.size()) - 1; depth >= 0 && !(lowerFound && upperFound); --depth) {
-    const PathStep& step = path[static_cast<std::size_t>(depth)];
-    const std::uint8_t* node = PathNode(depth, step.Page);
-    if (!lowerFound && step.Pos > 0) {
-      lower = Key(node, step.Pos - 1);
-      lowerFound = true;
-    }
-    if (!upperFound && step.Pos < Count(node)) {
-      upper = Key(node, step.Pos);
-      upperFound = true;
-    }
-  }
-}
-
-TTdbBTree::HintFit TTdbBTree::FitHint(const std::uint8_t* item, const std::uint8_t*& upper) const {
-  upper = nullptr;
-  if (FHintStamp != ChangeStamp() || FHeight == 0 || static_cast<int>(FHint.size()) != FHeight)
-    return HintFit::Outside;
-  if (!FHintLower.empty()) {
-    const int r = FOrder->CompareItems(FHintLower.data(), FKeySize, item, FKeySize);
-    if (r >= 0) return r == 0 ? HintFit::Present : HintFit::Outside;
-  }
-  if (!FHintUpper.empty()) {
-    const int r = FOrder->CompareItems(item, FKeySize, FHintUpper.data(), FKeySize);
-    if (r >= 0) return r == 0 ? HintFit::Present : HintFit::Outside;
-    upper = FHintUpper.data();
-  }
-  return HintFit::Inside;
-}
-
-void TTdbBTree::KeepHint(const std::vector<PathStep>& path, const std::uint8_t* lower,
-                         const std::uint8_t* upper) {
-  FHint = path;
-  const auto keep = [this](TTdbItemBytes& to, const std::uint8_t* from) {
-    if (from == nullptr) to.clear();
-    else if (from != to.data()) to.assign(from, from + FKeySize);
-  };
-  keep(FHintLower, lower);
-  keep(FHintUpper, upper);
-  FHintStamp = ChangeStamp();
-}
-
-int TTdbBTree::FindForInsert(TTdbItemBytes& item) {
-  if (FHeight == 0 || static_cast<int>(item.size()) != FKeySize) return Find(item);
-  const std::uint8_t* upper = nullptr;
-  const HintFit fit = FitHint(item.data(), upper);
-  if (fit == HintFit::Present) return Find(item);
-  if (fit == HintFit::Outside) {
-    if (!InStage(kSearchStartNode, [&] { return FindInsertPath(item.data()); })) return Find(item);
-    const std::uint8_t* lower = nullptr;
-    InStage(kSearchStartNode, [&] { GapOf(FPath, lower, upper); });
-    KeepHint(FPath, lower, upper);
-    upper = FHintUpper.empty() ? nullptr : FHintUpper.data();
-  }
-  if (upper == nullptr) return 1;
-  item.assign(upper, upper + FKeySize);
-  return 0;
-}
-
 bool TTdbBTree::FindRightEdgePath(const std::uint8_t* item) {
   FPath.clear();
   std::int64_t page = 1;
@@ -211,13 +135,14 @@ bool TTdbBTree::FindRightEdgePath(const std::uint8_t* item) {
 int TTdbBTree::Insert(const std::uint8_t* item, int size) {
   if (size != FKeySize)
     throw ETdbEngine(ieItemTooLarge, {Arg("item of " + std::to_string(size) + " bytes")});
-  // The hint is checked before the stamp moves on.
+  // The hints are checked before the stamp moves on.
   const std::uint8_t* upper = nullptr;
   const HintFit fit = FHeight == 0 || FBulk ? HintFit::Outside : FitHint(item, upper);
+  if (FRecentStamp != ChangeStamp()) FRecentLeaves.clear();
   Touch();
   if (fit == HintFit::Present) return 1;
   if (FHeight == 0) {
-    InStage(kInsertInRoot, [&] {
+    WithDamageStage(kInsertInRoot, [&] {
       // A new root; pages of an emptied tree are given up with it.
       ReleaseCursors();
       UnloadSites();
@@ -235,13 +160,22 @@ int TTdbBTree::Insert(const std::uint8_t* item, int size) {
       return 0;
     });
   } else {
-    const bool rightEdge = FBulk && InStage(kSearchStartNode, [&] { return FindRightEdgePath(item); });
-    if (fit == HintFit::Inside) FPath = FHint;
-    else if (!rightEdge && !InStage(kSearchStartNode, [&] { return FindInsertPath(item); })) return 1;
+    const bool rightEdge = FBulk && WithDamageStage(kSearchStartNode, [&] { return FindRightEdgePath(item); });
+    if (fit == HintFit::Inside) {
+      FPath = FHint;
+    } else if (!rightEdge) {
+      bool present = false;
+      const bool recent = !FBulk && WithDamageStage(kSearchStartNode, [&] { return FindInRecentLeaf(item, present); });
+      if (present) return 1;
+      if (!recent) {
+        if (!WithDamageStage(kSearchStartNode, [&] { return FindInsertPath(item); })) return 1;
+        if (!FBulk) WithDamageStage(kSearchStartNode, [&] { RememberLeaf(FPath); });
+      }
+    }
     // The item after the gap, which stays the neighbour of the gap after the new item.
     if (fit != HintFit::Inside && !FBulk) {
       const std::uint8_t* lower = nullptr;
-      InStage(kSearchStartNode, [&] { GapOf(FPath, lower, upper); });
+      WithDamageStage(kSearchStartNode, [&] { GapOf(FPath, lower, upper); });
       if (upper != nullptr) FHintUpper.assign(upper, upper + FKeySize);
       else FHintUpper.clear();
     }
@@ -249,9 +183,13 @@ int TTdbBTree::Insert(const std::uint8_t* item, int size) {
     std::memcpy(FCarry.data() + 4, item, static_cast<std::size_t>(FKeySize));
     if (InsertUp(FPath, FCarry, rightEdge) && !FBulk) {
       // Without a split the path stands: the gap right after the new item is the
-      // place of the next item of an ascending run.
+      // place of the next item of an ascending run. The inner nodes did not change,
+      // so the recent leaves stay as they are.
       ++FPath.back().Pos;
       KeepHint(FPath, item, FHintUpper.empty() ? nullptr : FHintUpper.data());
+      FRecentStamp = ChangeStamp();
+    } else {
+      FRecentLeaves.clear();
     }
   }
   ++FItemCount;
@@ -269,7 +207,7 @@ bool TTdbBTree::InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>&
   const int leaf = static_cast<int>(path.size()) - 1;
   const int height = FHeight;
   for (int k = leaf; k >= 0; --k) {
-    const bool done = k == 0 ? InStage(kInsertInRoot, [&] { return InsertAt(path, k, carry, rightEdge); })
+    const bool done = k == 0 ? WithDamageStage(kInsertInRoot, [&] { return InsertAt(path, k, carry, rightEdge); })
                              : InsertAt(path, k, carry, rightEdge);
     // (A split root also ends the loop, with the tree one level higher.)
     if (done) return k == leaf && FHeight == height;

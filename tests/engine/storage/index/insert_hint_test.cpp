@@ -1,7 +1,8 @@
 // Inserts that reuse the place of the previous insert or key search: the B-tree keeps
-// the leaf gap where its last insert or FindForInsert ended and inserts there without
-// a search while nothing else changed the tree. Runs of neighbouring items (at the end
-// of the tree, inside it, equal keys with rising record numbers, key searches followed
+// the leaf gap where its last insert or FindForInsert ended, and the leaves its last
+// searches ended in, and inserts there without a search from the root while no other
+// change came between. Runs of neighbouring items (at the end of the tree, inside it,
+// several runs at once, equal keys with rising record numbers, key searches followed
 // by the insert) mixed with deletes and undone changes, on small pages so that nodes
 // split often, against an ordered model.
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 
 using ModelItem = std::pair<std::int32_t, std::int32_t>;  // key, record number
 
-enum class Pattern { AscendingAtEnd, AscendingRunsInside, EqualKeys, SearchThenInsert, Descending };
+enum class Pattern { AscendingAtEnd, AscendingRunsInside, InterleavedRuns, EqualKeys, SearchThenInsert, Descending };
 
 struct Case {
   const char* Name;
@@ -144,6 +145,12 @@ TEST_P(InsertHint, RunsMixedWithDeletesAndUndoAgreeWithModel) {
           if (range(0, 29) == 0) next = range(-5000, 5000);
           t.Insert({next += range(1, 3), range(1, 50)});
           break;
+        case Pattern::InterleavedRuns:
+          // Several ascending runs at once, as an index whose first level repeats
+          // fills in the order of its last level.
+          next = range(0, 5) * 100000 + recNo;
+          t.Insert({next, recNo});
+          break;
         case Pattern::EqualKeys:
           // Duplicates of a non-unique index keep the order of their record numbers.
           if (range(0, 19) == 0) next = range(0, 40) * 10;
@@ -174,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     Patterns, InsertHint,
     ::testing::Combine(::testing::Values(Case{"AscendingAtEnd", Pattern::AscendingAtEnd, 71},
                                          Case{"AscendingRunsInside", Pattern::AscendingRunsInside, 72},
+                                         Case{"InterleavedRuns", Pattern::InterleavedRuns, 76},
                                          Case{"EqualKeys", Pattern::EqualKeys, 73},
                                          Case{"SearchThenInsert", Pattern::SearchThenInsert, 74},
                                          Case{"Descending", Pattern::Descending, 75}),
