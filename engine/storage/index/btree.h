@@ -99,12 +99,6 @@ class TTdbBTree final : public TTdbTreeBase {
   // The gap at the end of `path` becomes the hint; its neighbours are `lower` and
   // `upper` (null: none).
   void KeepHint(const std::vector<PathStep>& path, const std::uint8_t* lower, const std::uint8_t* upper);
-  // The leaf position through one of the recent leaves that holds the item between
-  // its bounds (into FPath): false when none does; present when the leaf holds it.
-  bool FindInRecentLeaf(const std::uint8_t* item, bool& present);
-  // Puts the leaf at the end of a path (FPath after a search) first among the recent
-  // leaves.
-  void RememberLeaf(const std::vector<PathStep>& path);
   // Bulk loading: whether the item lies past the last item of the tree, and the
   // path along the right edge to it.
   bool FindRightEdgePath(const std::uint8_t* item);
@@ -155,21 +149,6 @@ class TTdbBTree final : public TTdbTreeBase {
   std::vector<PathStep> FHint;
   std::uint64_t FHintStamp = 0;
   TTdbItemBytes FHintLower, FHintUpper;
-  // The leaves the last searches from the root ended in, most recent first: the path
-  // to each and its bounds, the separators left and right of the path above it (empty:
-  // none). Items strictly between the bounds belong into that leaf. Inserts that split
-  // no node change no inner node, so the paths and bounds hold until another change:
-  // a split, a delete, an Undo, reading another process's changes (each raises the
-  // change stamp past FRecentStamp, which only such inserts carry forward). Inserts of
-  // items that come in several ascending runs at once (an index whose first levels
-  // repeat, filled in the order of its last level) find their leaf here.
-  struct RecentLeaf {
-    std::vector<PathStep> Path;
-    TTdbItemBytes Low, High;
-  };
-  static constexpr std::size_t kRecentLeaves = 8;
-  std::vector<RecentLeaf> FRecentLeaves;
-  std::uint64_t FRecentStamp = 0;
   std::vector<std::uint8_t> FCarry, FUp, FProbe;
 };
 

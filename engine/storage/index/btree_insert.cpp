@@ -135,10 +135,9 @@ bool TTdbBTree::FindRightEdgePath(const std::uint8_t* item) {
 int TTdbBTree::Insert(const std::uint8_t* item, int size) {
   if (size != FKeySize)
     throw ETdbEngine(ieItemTooLarge, {Arg("item of " + std::to_string(size) + " bytes")});
-  // The hints are checked before the stamp moves on.
+  // The hint is checked before the stamp moves on.
   const std::uint8_t* upper = nullptr;
   const HintFit fit = FHeight == 0 || FBulk ? HintFit::Outside : FitHint(item, upper);
-  if (FRecentStamp != ChangeStamp()) FRecentLeaves.clear();
   Touch();
   if (fit == HintFit::Present) return 1;
   if (FHeight == 0) {
@@ -161,17 +160,8 @@ int TTdbBTree::Insert(const std::uint8_t* item, int size) {
     });
   } else {
     const bool rightEdge = FBulk && WithDamageStage(kSearchStartNode, [&] { return FindRightEdgePath(item); });
-    if (fit == HintFit::Inside) {
-      FPath = FHint;
-    } else if (!rightEdge) {
-      bool present = false;
-      const bool recent = !FBulk && WithDamageStage(kSearchStartNode, [&] { return FindInRecentLeaf(item, present); });
-      if (present) return 1;
-      if (!recent) {
-        if (!WithDamageStage(kSearchStartNode, [&] { return FindInsertPath(item); })) return 1;
-        if (!FBulk) WithDamageStage(kSearchStartNode, [&] { RememberLeaf(FPath); });
-      }
-    }
+    if (fit == HintFit::Inside) FPath = FHint;
+    else if (!rightEdge && !WithDamageStage(kSearchStartNode, [&] { return FindInsertPath(item); })) return 1;
     // The item after the gap, which stays the neighbour of the gap after the new item.
     if (fit != HintFit::Inside && !FBulk) {
       const std::uint8_t* lower = nullptr;
@@ -183,13 +173,9 @@ int TTdbBTree::Insert(const std::uint8_t* item, int size) {
     std::memcpy(FCarry.data() + 4, item, static_cast<std::size_t>(FKeySize));
     if (InsertUp(FPath, FCarry, rightEdge) && !FBulk) {
       // Without a split the path stands: the gap right after the new item is the
-      // place of the next item of an ascending run. The inner nodes did not change,
-      // so the recent leaves stay as they are.
+      // place of the next item of an ascending run.
       ++FPath.back().Pos;
       KeepHint(FPath, item, FHintUpper.empty() ? nullptr : FHintUpper.data());
-      FRecentStamp = ChangeStamp();
-    } else {
-      FRecentLeaves.clear();
     }
   }
   ++FItemCount;

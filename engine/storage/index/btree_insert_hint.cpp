@@ -1,10 +1,5 @@
-// TTdbBTree: the places an insert remembers, so that the next insert or key search
-// near them needs no search from the root (see the insert hint and the recent leaves
-// in btree.h).
-#include <algorithm>
-#include <cstring>
-#include <utility>
-
+// TTdbBTree: the insert hint, the place the last insert or key search ended, so that
+// the next insert there needs no search from the root (see btree.h).
 #include "engine/storage/index/btree.h"
 #include "engine/storage/index/index_errors.h"
 #include "engine/storage/pages/page_site.h"
@@ -72,52 +67,6 @@ int TTdbBTree::FindForInsert(TTdbItemBytes& item) {
   if (upper == nullptr) return 1;
   item.assign(upper, upper + FKeySize);
   return 0;
-}
-
-bool TTdbBTree::FindInRecentLeaf(const std::uint8_t* item, bool& present) {
-  present = false;
-  for (std::size_t i = 0; i < FRecentLeaves.size(); ++i) {
-    RecentLeaf& leaf = FRecentLeaves[i];
-    if (static_cast<int>(leaf.Path.size()) != FHeight) return false;
-    // Strictly inside the leaf's bounds: an item equal to a bound is in an inner node,
-    // which the search from the root finds.
-    if (!leaf.Low.empty() && FOrder->CompareItems(leaf.Low.data(), FKeySize, item, FKeySize) >= 0) continue;
-    if (!leaf.High.empty() && FOrder->CompareItems(item, FKeySize, leaf.High.data(), FKeySize) >= 0) continue;
-    const int depth = FHeight - 1;
-    const std::uint8_t* node = PathNode(depth, leaf.Path.back().Page);
-    bool equal = false;
-    const int pos = LowerBound(node, Count(node), item, equal);
-    std::rotate(FRecentLeaves.begin(), FRecentLeaves.begin() + static_cast<std::ptrdiff_t>(i),
-                FRecentLeaves.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-    FPath = FRecentLeaves.front().Path;
-    FPath.back().Pos = pos;
-    present = equal;
-    return true;
-  }
-  return false;
-}
-
-void TTdbBTree::RememberLeaf(const std::vector<PathStep>& path) {
-  const std::int32_t page = path.back().Page;
-  auto same = std::find_if(FRecentLeaves.begin(), FRecentLeaves.end(),
-                           [&](const RecentLeaf& l) { return l.Path.back().Page == page; });
-  if (same == FRecentLeaves.end()) {
-    if (FRecentLeaves.size() < kRecentLeaves) FRecentLeaves.emplace_back();
-    same = FRecentLeaves.end() - 1;  // a new entry, or the least recent one again
-  }
-  std::rotate(FRecentLeaves.begin(), same, same + 1);
-  RecentLeaf& leaf = FRecentLeaves.front();
-  leaf.Path = path;
-  // The leaf's bounds: the nearest separators left and right of the path above it.
-  leaf.Low.clear();
-  leaf.High.clear();
-  for (int depth = static_cast<int>(path.size()) - 2; depth >= 0; --depth) {
-    const PathStep& step = path[static_cast<std::size_t>(depth)];
-    const std::uint8_t* node = PathNode(depth, step.Page);
-    if (leaf.Low.empty() && step.Pos > 0) leaf.Low.assign(Key(node, step.Pos - 1), Key(node, step.Pos - 1) + FKeySize);
-    if (leaf.High.empty() && step.Pos < Count(node))
-      leaf.High.assign(Key(node, step.Pos), Key(node, step.Pos) + FKeySize);
-  }
 }
 
 }  // namespace tdb

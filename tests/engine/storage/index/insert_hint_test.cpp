@@ -1,7 +1,6 @@
 // Inserts that reuse the place of the previous insert or key search: the B-tree keeps
-// the leaf gap where its last insert or FindForInsert ended, and the leaves its last
-// searches ended in, and inserts there without a search from the root while no other
-// change came between. Runs of neighbouring items (at the end of the tree, inside it,
+// the leaf gap where its last insert or FindForInsert ended and inserts there without
+// a search from the root while no other change came between. Runs of neighbouring items (at the end of the tree, inside it,
 // several runs at once, equal keys with rising record numbers, key searches followed
 // by the insert) mixed with deletes and undone changes, on small pages so that nodes
 // split often, against an ordered model.
