@@ -163,7 +163,6 @@ std::unique_ptr<TTdbTreeCursor> TTdbBTree::NewCursor() {
   return std::make_unique<TTdbBTreeCursor>(*this);
 }
 
-
 int TTdbBTree::FindFirst(TTdbItemBytes& item) {
   return WithDamageStage("FindFirst", [&] { return TTdbTreeBase::FindFirst(item); });
 }
