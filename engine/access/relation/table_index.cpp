@@ -148,8 +148,9 @@ void TTdbTableIndex::FillMaximum(TTdbItemBytes& item, std::size_t from) const {
 std::int32_t TTdbTableIndex::FindDuplicate(const std::uint8_t* record, std::int32_t exceptRecNo) {
   BuildItem(0, record, FProbe);
   FFound = FProbe;
-  // The first item with the key (record number 0 sorts before every real one).
-  int rc = FFile->Suche_Index(FFound);
+  // The first item with the key (record number 0 sorts before every real one). The
+  // index keeps the place, where an insert of the record's item lands right after.
+  int rc = FFile->FindForInsert(FFound);
   if (rc < 0) RaiseFileError(rc, 91);
   if (rc == 1 || !KeysEqual(FFound.data(), FProbe.data())) return 0;
   if (ItemRecordNo(FFound.data()) != exceptRecNo) return ItemRecordNo(FFound.data());

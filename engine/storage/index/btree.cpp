@@ -163,31 +163,16 @@ std::unique_ptr<TTdbTreeCursor> TTdbBTree::NewCursor() {
   return std::make_unique<TTdbBTreeCursor>(*this);
 }
 
-namespace {
-
-// Damage met by a search of the B-tree: a plain exception that names the operation.
-template <typename F>
-int WithContext(const char* context, F&& body) {
-  try {
-    return body();
-  } catch (const ETdbEngine& e) {
-    if (e.ErrorCode() != ieDamaged) throw;
-    throw Exception(std::string(context) + ": " + e.what());
-  }
-}
-
-}  // namespace
-
 int TTdbBTree::FindFirst(TTdbItemBytes& item) {
-  return WithContext("FindFirst", [&] { return TTdbTreeBase::FindFirst(item); });
+  return WithDamageStage("FindFirst", [&] { return TTdbTreeBase::FindFirst(item); });
 }
 
 int TTdbBTree::FindNext(TTdbItemBytes& item) {
-  return WithContext("FindNext", [&] { return TTdbTreeBase::FindNext(item); });
+  return WithDamageStage("FindNext", [&] { return TTdbTreeBase::FindNext(item); });
 }
 
 int TTdbBTree::FindPrev(TTdbItemBytes& item) {
-  return WithContext("FindPrev", [&] { return TTdbTreeBase::FindPrev(item); });
+  return WithDamageStage("FindPrev", [&] { return TTdbTreeBase::FindPrev(item); });
 }
 
 }  // namespace tdb

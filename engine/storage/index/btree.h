@@ -53,6 +53,8 @@ class TTdbBTree final : public TTdbTreeBase {
   int FindFirst(TTdbItemBytes& item) override;
   int FindNext(TTdbItemBytes& item) override;
   int FindPrev(TTdbItemBytes& item) override;
+  // Searches the leaf gap where the item belongs and keeps it as the insert hint.
+  int FindForInsert(TTdbItemBytes& item) override;
   std::unique_ptr<TTdbTreeCursor> NewCursor() override;
   std::int64_t CalcItemSequenceNo(const TTdbItemBytes& item) override;
   int Insert(const std::uint8_t* item, int size) override;
@@ -65,6 +67,8 @@ class TTdbBTree final : public TTdbTreeBase {
 
  private:
   friend class TTdbBTreeCursor;
+  // The stage an insert's search reports damage in.
+  static constexpr const char* kSearchStartNode = "BTree error while searching start node for insertion";
   struct PathStep {
     std::int32_t Page;
     int Pos;  // the child taken (0 .. n), or the entry found
@@ -83,6 +87,18 @@ class TTdbBTree final : public TTdbTreeBase {
   std::int32_t ChildOrDamage(const std::uint8_t* node, int i) const;
   // Finds the leaf position for an item (path into FPath); false when it is there.
   bool FindInsertPath(const std::uint8_t* item);
+  // The items before and after the leaf gap at the end of a path in the whole tree
+  // (the entries beside the gap, else the nearest ones on the way up), null before the
+  // first / after the last item. They point into the pages of FPathSites.
+  void GapOf(const std::vector<PathStep>& path, const std::uint8_t*& lower, const std::uint8_t*& upper);
+  // Where an item stands against the insert hint's gap. Inside: strictly between its
+  // neighbours (upper is then the next greater item, null at the end). Present: equal
+  // to one of them. Outside: elsewhere, or no valid hint.
+  enum class HintFit { Outside, Inside, Present };
+  HintFit FitHint(const std::uint8_t* item, const std::uint8_t*& upper) const;
+  // The gap at the end of `path` becomes the hint; its neighbours are `lower` and
+  // `upper` (null: none).
+  void KeepHint(const std::vector<PathStep>& path, const std::uint8_t* lower, const std::uint8_t* upper);
   // Bulk loading: whether the item lies past the last item of the tree, and the
   // path along the right edge to it.
   bool FindRightEdgePath(const std::uint8_t* item);
@@ -95,7 +111,8 @@ class TTdbBTree final : public TTdbTreeBase {
   void UnloadSites();
   std::int32_t AllocPage();
   void FreePage(std::int32_t pageNo);
-  void InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry, bool rightEdge);
+  // True when the carry found room in the leaf (no node split).
+  bool InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry, bool rightEdge);
   bool InsertAt(std::vector<PathStep>& path, int k, std::vector<std::uint8_t>& carry,
                 bool rightEdge);
   // Whether the page handed out by the free list is a leaf of the tree.
@@ -122,6 +139,16 @@ class TTdbBTree final : public TTdbTreeBase {
   std::vector<std::unique_ptr<TTdbStoragePageSite>> FPathSites;
   std::vector<std::uint8_t> FSplit;  // 2 * order + 1 entries during a split
   std::vector<PathStep> FPath;       // of the insert or delete at work
+  // The insert hint: the path to a gap between two neighbouring items of a leaf (the
+  // last step's Pos is the gap), where the last insert or FindForInsert ended, with
+  // copies of the two neighbours (empty: none, the gap is at an end of the tree). It
+  // is valid while the change stamp is still FHintStamp: every change of the tree, an
+  // Undo and the reading of another process's changes raise the stamp. An item that
+  // sorts strictly between the neighbours belongs into that gap, so checking the hint
+  // costs two comparisons and no page.
+  std::vector<PathStep> FHint;
+  std::uint64_t FHintStamp = 0;
+  TTdbItemBytes FHintLower, FHintUpper;
   std::vector<std::uint8_t> FCarry, FUp, FProbe;
 };
 

@@ -10,18 +10,6 @@
 namespace tdb {
 namespace {
 
-// Damage met at one stage of an insert: a plain exception with the stage's text.
-template <typename F>
-auto InStage(const char* text, F&& body) -> decltype(body()) {
-  try {
-    return body();
-  } catch (const ETdbEngine& e) {
-    if (e.ErrorCode() != ieDamaged) throw;
-    throw Exception(std::string(text) + ": " + e.what());
-  }
-}
-
-constexpr const char* kSearchStartNode = "BTree error while searching start node for insertion";
 constexpr const char* kInsertInRoot = "BTree error while inserting item in root page";
 
 }  // namespace
@@ -147,9 +135,13 @@ bool TTdbBTree::FindRightEdgePath(const std::uint8_t* item) {
 int TTdbBTree::Insert(const std::uint8_t* item, int size) {
   if (size != FKeySize)
     throw ETdbEngine(ieItemTooLarge, {Arg("item of " + std::to_string(size) + " bytes")});
+  // The hint is checked before the stamp moves on.
+  const std::uint8_t* upper = nullptr;
+  const HintFit fit = FHeight == 0 || FBulk ? HintFit::Outside : FitHint(item, upper);
   Touch();
+  if (fit == HintFit::Present) return 1;
   if (FHeight == 0) {
-    InStage(kInsertInRoot, [&] {
+    WithDamageStage(kInsertInRoot, [&] {
       // A new root; pages of an emptied tree are given up with it.
       ReleaseCursors();
       UnloadSites();
@@ -167,11 +159,24 @@ int TTdbBTree::Insert(const std::uint8_t* item, int size) {
       return 0;
     });
   } else {
-    const bool rightEdge = FBulk && InStage(kSearchStartNode, [&] { return FindRightEdgePath(item); });
-    if (!rightEdge && !InStage(kSearchStartNode, [&] { return FindInsertPath(item); })) return 1;
+    const bool rightEdge = FBulk && WithDamageStage(kSearchStartNode, [&] { return FindRightEdgePath(item); });
+    if (fit == HintFit::Inside) FPath = FHint;
+    else if (!rightEdge && !WithDamageStage(kSearchStartNode, [&] { return FindInsertPath(item); })) return 1;
+    // The item after the gap, which stays the neighbour of the gap after the new item.
+    if (fit != HintFit::Inside && !FBulk) {
+      const std::uint8_t* lower = nullptr;
+      WithDamageStage(kSearchStartNode, [&] { GapOf(FPath, lower, upper); });
+      if (upper != nullptr) FHintUpper.assign(upper, upper + FKeySize);
+      else FHintUpper.clear();
+    }
     FCarry.assign(static_cast<std::size_t>(FNodeItemSize), 0);
     std::memcpy(FCarry.data() + 4, item, static_cast<std::size_t>(FKeySize));
-    InsertUp(FPath, FCarry, rightEdge);
+    if (InsertUp(FPath, FCarry, rightEdge) && !FBulk) {
+      // Without a split the path stands: the gap right after the new item is the
+      // place of the next item of an ascending run.
+      ++FPath.back().Pos;
+      KeepHint(FPath, item, FHintUpper.empty() ? nullptr : FHintUpper.data());
+    }
   }
   ++FItemCount;
   WriteHeader();
@@ -183,13 +188,17 @@ int TTdbBTree::Insert(const std::uint8_t* item, int size) {
 // position, splitting full nodes on the way up. A split at the right edge during a
 // bulk load keeps all but one entry in the left node, so that sorted input fills its
 // pages; otherwise the node splits in the middle.
-void TTdbBTree::InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry,
+bool TTdbBTree::InsertUp(std::vector<PathStep>& path, std::vector<std::uint8_t>& carry,
                          bool rightEdge) {
-  for (int k = static_cast<int>(path.size()) - 1; k >= 0; --k) {
-    const bool done = k == 0 ? InStage(kInsertInRoot, [&] { return InsertAt(path, k, carry, rightEdge); })
+  const int leaf = static_cast<int>(path.size()) - 1;
+  const int height = FHeight;
+  for (int k = leaf; k >= 0; --k) {
+    const bool done = k == 0 ? WithDamageStage(kInsertInRoot, [&] { return InsertAt(path, k, carry, rightEdge); })
                              : InsertAt(path, k, carry, rightEdge);
-    if (done) return;
+    // (A split root also ends the loop, with the tree one level higher.)
+    if (done) return k == leaf && FHeight == height;
   }
+  return false;
 }
 
 // One level of InsertUp: true when the carry found room, false when the node split

@@ -32,6 +32,18 @@ enum TTdbIndexError : int {
 [[noreturn]] void RaiseIndexError(int code, const std::string& indexName,
                                   const std::string& detail);
 
+// Runs body; damage it meets (engine error 5) becomes a plain exception whose message
+// starts with `stage` (the operation or its step), as the B-tree reports it.
+template <typename F>
+auto WithDamageStage(const char* stage, F&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const ETdbEngine& e) {
+    if (e.ErrorCode() != ieDamaged) throw;
+    throw Exception(std::string(stage) + ": " + e.what());
+  }
+}
+
 // Whether a failure of the file system or page manager means that another holds the
 // file (Windows errors 32, sharing violation, and 33, lock violation) rather than an
 // input/output failure: by the code the exception carries (EInOutError,

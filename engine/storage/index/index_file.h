@@ -107,6 +107,9 @@ class TTdbIndexFile {
   int Add_Index(TTdbItemBytes& item, int itemSize);
   int Loesche_Index(TTdbItemBytes& key);
   int Suche_Index(TTdbItemBytes& key);
+  // Suche_Index for a key check before an insert: the tree may keep the place it
+  // found, so that an Add_Index of the item that belongs there skips its search.
+  int FindForInsert(TTdbItemBytes& key);
   int Erster_Index(TTdbItemBytes& key);
   int Letzter_Index(TTdbItemBytes& key);
   int Naechster_Index(TTdbItemBytes& key);

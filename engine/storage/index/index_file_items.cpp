@@ -64,6 +64,9 @@ int TTdbIndexFile::Add_Index(TTdbItemBytes& item, int itemSize) {
   return Guard(true, [&] {
     if (itemSize != FDef.FSize)
       throw ETdbEngine(ieItemTooLarge, {Arg("item of " + std::to_string(itemSize) + " bytes")});
+    // A full item of a fixed-size definition is the tree's form already.
+    if (!FDef.IsVarSize && static_cast<int>(item.size()) == FDef.FSize)
+      return FTree->Insert(item.data(), FDef.FSize);
     ToTree(item, FStored);
     return FTree->Insert(FStored.data(), static_cast<int>(FStored.size()));
   });
@@ -86,6 +89,9 @@ int TTdbIndexFile::Navigate(TTdbItemBytes& key, int (TTdbTreeBase::*op)(TTdbItem
 }
 
 int TTdbIndexFile::Suche_Index(TTdbItemBytes& key) { return Navigate(key, &TTdbTreeBase::Find); }
+int TTdbIndexFile::FindForInsert(TTdbItemBytes& key) {
+  return Navigate(key, &TTdbTreeBase::FindForInsert);
+}
 int TTdbIndexFile::Erster_Index(TTdbItemBytes& key) { return Navigate(key, &TTdbTreeBase::FindFirst); }
 int TTdbIndexFile::Letzter_Index(TTdbItemBytes& key) { return Navigate(key, &TTdbTreeBase::FindLast); }
 int TTdbIndexFile::Naechster_Index(TTdbItemBytes& key) {

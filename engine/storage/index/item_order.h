@@ -5,7 +5,9 @@
 // items as opaque byte strings and learn their order and length from a
 // TTdbItemOrder (the index definition).
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/storage/types/collation.h"
@@ -39,10 +41,37 @@ struct TTdbIntKeyLevel {
   bool Descending = false;
 };
 
+// A little-endian signed integer of an item. The widths of integer columns are read
+// in one load on a little-endian machine (this runs for every comparison of a search).
+inline std::int64_t LoadIntKey(const std::uint8_t* p, int width) {
+  if constexpr (std::endian::native == std::endian::little) {
+    switch (width) {
+      case 2: {
+        std::int16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+      }
+      case 4: {
+        std::int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+      }
+      case 8: {
+        std::int64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+      }
+      default:
+        break;
+    }
+  }
+  return le::LoadSigned(p, width);
+}
+
 // The value of an integer level of an item; null tells whether it is NULL.
 inline std::int64_t IntKeyValue(const TTdbIntKeyLevel& l, const std::uint8_t* item, bool& null) {
   const std::uint8_t* f = item + l.Offset;
-  const std::int64_t v = le::LoadSigned(f + l.ValueOffset, l.Width);
+  const std::int64_t v = LoadIntKey(f + l.ValueOffset, l.Width);
   null = l.NullOffset >= 0 ? f[l.NullOffset] == 0 : (l.ZeroIsNull && v == 0);
   return v;
 }

@@ -84,6 +84,11 @@ class TTdbTreeBase {
   virtual int FindPrev(TTdbItemBytes& item);
   // The item equal to `item`, else the next greater one.
   virtual int Find(TTdbItemBytes& item);
+  // The same answer as Find, for a search that an Insert of a neighbouring item is
+  // likely to follow (a key check before an insert): a tree may remember the place it
+  // found, so that the Insert, with no other change of the tree in between, skips its
+  // own search. Unlike Find it need not move the scan cursor.
+  virtual int FindForInsert(TTdbItemBytes& item) { return Find(item); }
   // A cursor of its own on the tree (it must not outlive the tree).
   virtual std::unique_ptr<TTdbTreeCursor> NewCursor() = 0;
   // Raised by every change of the tree; cursors compare it with their own.

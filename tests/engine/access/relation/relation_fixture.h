@@ -33,6 +33,18 @@ inline TTdbTableDefinition ProbeDefinition(const std::u16string& name = u"Probe"
   return def;
 }
 
+// The environment of this process's session on a directory of tables; with a lock
+// file system the tables are shared with other processes.
+inline void BindEnvironment(TTdbTableEnvironment& env, TTdbPageManager& pm, TdwFileSystem& dataFs,
+                            TdwFileSystem* lockFs, TTdbRelationSettings& settings) {
+  pm.RegisterClient(kSession, kDefaultClientCacheSizeKb);
+  env.PageManager = &pm;
+  env.DataFs = &dataFs;
+  env.LockFs = lockFs;
+  env.SessionHdl = kSession;
+  env.Settings = &settings;
+}
+
 struct RelationFixture {
   toto::test::TempDir Dir;
   TdwOSFileSystem Fs{Dir.Path()};
@@ -41,12 +53,7 @@ struct RelationFixture {
   TTdbTableEnvironment Env;
 
   explicit RelationFixture(bool shared = false) {
-    Pm.RegisterClient(kSession, kDefaultClientCacheSizeKb);
-    Env.PageManager = &Pm;
-    Env.DataFs = &Fs;
-    Env.LockFs = shared ? &Fs : nullptr;
-    Env.SessionHdl = kSession;
-    Env.Settings = &Settings;
+    BindEnvironment(Env, Pm, Fs, shared ? &Fs : nullptr, Settings);
   }
 
   std::unique_ptr<TTdbBaseTable> MakeProbe(const std::u16string& password = u"") {
