@@ -25,6 +25,7 @@ int TTdbQueryContext::AddTable(const std::u16string& tableName, const std::u16st
   t.BaseRltnIdx = base;
   t.RltnIdx = rltn;
   t.Relation = FCatalog.GetAnyRelation(rltn);
+  t.Base = FCatalog.GetAnyRelation(base);
   t.Accessor = std::make_unique<TTdbAccessor>(*t.Relation, t.Alias);
   const auto size = static_cast<std::size_t>(t.Relation->GetRecordSize());
   t.Buffer.assign(size, 0);

@@ -31,6 +31,7 @@ struct TTdbQueryTable {
   int BaseRltnIdx = 0;       // the base table's catalog slot
   int RltnIdx = 0;           // the virtual relation's catalog slot
   TTdbRelation* Relation = nullptr;
+  TTdbRelation* Base = nullptr;  // the base table itself (counts this process's writes)
   std::unique_ptr<TTdbAccessor> Accessor;  // "Statement_Context"
   std::vector<std::uint8_t> Buffer;        // a record read by number
   std::vector<std::uint8_t> NullRecord;    // every column NULL
