@@ -34,6 +34,8 @@ void TTdbResultRowCopies::Add(const std::uint8_t* record) {
   if (!FValid) return;
   if (FBytes.size() + FRecordSize > kMaxBytes) {
     Drop();
+    FBytes.shrink_to_fit();
+    FSpare = {};
     return;
   }
   FBytes.insert(FBytes.end(), record, record + FRecordSize);
@@ -41,13 +43,13 @@ void TTdbResultRowCopies::Add(const std::uint8_t* record) {
 
 void TTdbResultRowCopies::Reorder(const std::vector<std::int32_t>& order) {
   if (!FValid) return;
-  std::vector<std::uint8_t> bytes(order.size() * FRecordSize);
-  std::uint8_t* out = bytes.data();
+  FSpare.resize(order.size() * FRecordSize);
+  std::uint8_t* out = FSpare.data();
   for (std::int32_t i : order) {
     std::memcpy(out, FBytes.data() + static_cast<std::size_t>(i) * FRecordSize, FRecordSize);
     out += FRecordSize;
   }
-  FBytes = std::move(bytes);
+  FBytes.swap(FSpare);
 }
 
 bool TTdbResultRowCopies::TablesUnchanged() const {
@@ -66,10 +68,10 @@ bool TTdbResultRowCopies::Read(std::size_t index, std::uint8_t* buffer) {
   return true;
 }
 
+// The buffers keep their capacity for the next execution.
 void TTdbResultRowCopies::Forget() {
   FValid = false;
   FBytes.clear();
-  FBytes.shrink_to_fit();
 }
 
 void TTdbResultRowCopies::Drop() {

@@ -67,7 +67,8 @@ class TTdbResultRowCopies final : private TTdbRelationListener {
 
   std::size_t FRecordSize;
   std::vector<TWatched> FWatched;
-  std::vector<std::uint8_t> FBytes;
+  std::vector<std::uint8_t> FBytes;  // the rows' records, one after the other
+  std::vector<std::uint8_t> FSpare;  // Reorder's target
   bool FValid = false;
   bool FListening = false;
 };
