@@ -30,8 +30,10 @@ int TTdbQueryContext::AddTable(const std::u16string& tableName, const std::u16st
   const auto size = static_cast<std::size_t>(t.Relation->GetRecordSize());
   t.Buffer.assign(size, 0);
   t.NullRecord.assign(size, 0);
-  for (const auto& c : t.Relation->GetDefs().ColumnDefs)
+  for (const auto& c : t.Relation->GetDefs().ColumnDefs) {
     if (c->Nullable()) c->DataType->Clear(c->Field(t.NullRecord.data()));
+    t.Positions.push_back(c->Position);
+  }
   t.Record = t.NullRecord.data();
   if (mayBeEmpty) {
     const auto& cols = t.Relation->GetDefs().ColumnDefs;
