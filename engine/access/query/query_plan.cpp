@@ -364,6 +364,10 @@ void TTdbQueryExecutionPlan::ChooseIndex(TQueryRelationNode& node) {
   a.SetIndex(chosen);
   const TTdbTableIndex& index = t.Relation->GetIndex(chosen);
   const TTdbEvalScope scope{&FContext, FParameters};
+  // Only while every level before it is a point does a point level's range hold just the
+  // records equal to its value (after a range level, the later levels bound the range's
+  // ends only).
+  bool pointsSoFar = true;
   for (const TTdbIndexPart& part : index.Spec().Parts) {
     const TTdbFieldRating* r = ratingOf(part.ColumnNo - 1);
     if (r == nullptr) break;
@@ -374,12 +378,13 @@ void TTdbQueryExecutionPlan::ChooseIndex(TQueryRelationNode& node) {
       // An equality: one value bounds both sides.
       level.Lower = BindExpression(*r->Lower, scope);
       level.Point = true;
-      if (r->Equality != nullptr && RangeDecidesEquality(*level.Column, level.Lower->ResultType()))
+      if (pointsSoFar && r->Equality != nullptr && RangeDecidesEquality(*level.Column, level.Lower->ResultType()))
         ImplyByRange(node, *r->Equality);
     } else {
       if (r->Lower != nullptr) level.Lower = BindExpression(*r->Lower, scope);
       if (r->Upper != nullptr) level.Upper = BindExpression(*r->Upper, scope);
     }
+    pointsSoFar = pointsSoFar && level.Point;
     node.Levels.push_back(std::move(level));
   }
 }

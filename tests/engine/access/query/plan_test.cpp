@@ -148,6 +148,15 @@ TEST(Plan, RangeDecidedEqualityHoldsWhenTheRangeStaysOpen) {
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(q->Plan()->IndexOf(1), 0);  // Zahlen read through its index
   EXPECT_EQ(Flat(ReadRows(*st.Result())), (std::vector<std::string>{"1|1", "2|2"}));
+
+  // After a range level, a point level only bounds the range's ends: records between
+  // them have any value there.
+  fx.Create(u"Paare", {{u"A", Small()}, {u"B", Small()}});
+  fx.AddIndex(u"Paare", u"ixAB", {1, 2}, false);
+  fx.Exec(u"INSERT INTO Paare VALUES (1, 5); INSERT INTO Paare VALUES (2, 7); INSERT INTO Paare VALUES (2, 5);"
+          u"INSERT INTO Paare VALUES (3, 4); INSERT INTO Paare VALUES (3, 5)");
+  EXPECT_EQ(Flat(fx.Select(u"SELECT A, B FROM Paare WHERE A >= 1 AND A <= 3 AND B = 5")),
+            (std::vector<std::string>{"1|5", "2|5", "3|5"}));
 }
 
 TEST(Plan, LiveResultRowsFollowDeletes) {
