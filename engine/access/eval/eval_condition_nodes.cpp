@@ -38,6 +38,12 @@ int TComparator::Compare(const TTdbDataValue& a, const TTdbDataValue& b) const {
     const std::string x = a.GetAnsiString(), y = b.GetAnsiString();
     return Collation->Compare(x.data(), x.size(), y.data(), y.size());
   }
+  // Two values of one type (a column against a literal or parameter typed by it, or
+  // two columns of one type) compare by that type directly.
+  if (&a.Type() == &b.Type()) {
+    const int r = a.Type().CompareValues(a.Field(), b.Field());
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+  }
   return a.CompareTo(b) - 2;  // 1, 2, 3 -> -1, 0, 1
 }
 

@@ -25,12 +25,15 @@ int TTdbQueryContext::AddTable(const std::u16string& tableName, const std::u16st
   t.BaseRltnIdx = base;
   t.RltnIdx = rltn;
   t.Relation = FCatalog.GetAnyRelation(rltn);
+  t.Base = FCatalog.GetAnyRelation(base);
   t.Accessor = std::make_unique<TTdbAccessor>(*t.Relation, t.Alias);
   const auto size = static_cast<std::size_t>(t.Relation->GetRecordSize());
   t.Buffer.assign(size, 0);
   t.NullRecord.assign(size, 0);
-  for (const auto& c : t.Relation->GetDefs().ColumnDefs)
+  for (const auto& c : t.Relation->GetDefs().ColumnDefs) {
     if (c->Nullable()) c->DataType->Clear(c->Field(t.NullRecord.data()));
+    t.Positions.push_back(c->Position);
+  }
   t.Record = t.NullRecord.data();
   if (mayBeEmpty) {
     const auto& cols = t.Relation->GetDefs().ColumnDefs;

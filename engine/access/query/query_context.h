@@ -31,11 +31,13 @@ struct TTdbQueryTable {
   int BaseRltnIdx = 0;       // the base table's catalog slot
   int RltnIdx = 0;           // the virtual relation's catalog slot
   TTdbRelation* Relation = nullptr;
+  TTdbRelation* Base = nullptr;  // the base table itself (counts this process's writes)
   std::unique_ptr<TTdbAccessor> Accessor;  // "Statement_Context"
   std::vector<std::uint8_t> Buffer;        // a record read by number
   std::vector<std::uint8_t> NullRecord;    // every column NULL
   const std::uint8_t* Record = nullptr;    // the current record
   std::int32_t RecNo = 0;                  // 0: no record
+  std::vector<std::int32_t> Positions;     // each column's position in the record
   // Per column, for a table on the empty side of an outer join: the nullable type a
   // column is read through when its own type cannot hold NULL, else null. Empty when
   // no column needs one.
@@ -87,7 +89,7 @@ class TTdbQueryContext final : public TTdbColumnSource {
     const TTdbQueryTable& t = FTables[static_cast<std::size_t>(slot >> 16)];
     const auto column = static_cast<std::size_t>(slot & 0xFFFF);
     if (!t.NullableTypes.empty() && t.NullableTypes[column] != nullptr) return NullableField(t, column);
-    return t.Record + t.Relation->GetDefs().ColumnDefs[column]->Position;
+    return t.Record + t.Positions[column];
   }
   static int TableOfSlot(int slot) { return slot >> 16; }
   static int ColumnOfSlot(int slot) { return slot & 0xFFFF; }

@@ -7,6 +7,7 @@
 #include "engine/access/sql/sql_condition_tree.h"
 #include "engine/access/sql/sql_expression_tree.h"
 #include "engine/access/sql/sql_query_tree.h"
+#include "engine/storage/types/integer_type.h"
 
 namespace tdb {
 namespace {
@@ -210,6 +211,8 @@ void TTdbQueryExecutionPlan::RateFactor(TTdbBooleanFactor& f) {
     AddRating(table, RatingOf(TTdbComparisonOperator::tcoLessOrEqual, column, f.FRight2.get()));
     return;
   }
+  const TTdbBooleanFactor* equality =
+      !f.IsNegated() && op == TTdbComparisonOperator::tcoEqual ? &f : nullptr;
   if (f.IsNegated()) op = Negate(op);
   if (RatingOf(op, 0, nullptr).Rating == 0 || !f.FLeft || !f.FRight) return;
   const TTdbSimpleFactor* left = AsColumn(f.FLeft.get());
@@ -221,17 +224,23 @@ void TTdbQueryExecutionPlan::RateFactor(TTdbBooleanFactor& f) {
     if (lt == rt) return;
     TTdbFieldRating a = RatingOf(op, TTdbQueryContext::ColumnOfSlot(ls), f.FRight.get());
     a.OtherTable = rt;
+    a.Equality = equality;
     AddRating(lt, a);
     TTdbFieldRating b = RatingOf(Mirror(op), TTdbQueryContext::ColumnOfSlot(rs), f.FLeft.get());
     b.OtherTable = lt;
+    b.Equality = equality;
     AddRating(rt, b);
     return;
   }
-  if (ls >= 0 && TablesOf(*f.FRight) == 0)
-    AddRating(TTdbQueryContext::TableOfSlot(ls), RatingOf(op, TTdbQueryContext::ColumnOfSlot(ls), f.FRight.get()));
-  else if (rs >= 0 && TablesOf(*f.FLeft) == 0)
-    AddRating(TTdbQueryContext::TableOfSlot(rs),
-              RatingOf(Mirror(op), TTdbQueryContext::ColumnOfSlot(rs), f.FLeft.get()));
+  if (ls >= 0 && TablesOf(*f.FRight) == 0) {
+    TTdbFieldRating r = RatingOf(op, TTdbQueryContext::ColumnOfSlot(ls), f.FRight.get());
+    r.Equality = equality;
+    AddRating(TTdbQueryContext::TableOfSlot(ls), r);
+  } else if (rs >= 0 && TablesOf(*f.FLeft) == 0) {
+    TTdbFieldRating r = RatingOf(Mirror(op), TTdbQueryContext::ColumnOfSlot(rs), f.FLeft.get());
+    r.Equality = equality;
+    AddRating(TTdbQueryContext::TableOfSlot(rs), r);
+  }
 }
 
 void TTdbQueryExecutionPlan::AddRating(int table, TTdbFieldRating rating) {
@@ -242,6 +251,7 @@ void TTdbQueryExecutionPlan::AddRating(int table, TTdbFieldRating rating) {
     const bool oneSidedN = (rating.Lower == nullptr) != (rating.Upper == nullptr);
     if (oneSidedR && oneSidedN && (r.Lower == nullptr) != (rating.Lower == nullptr)) {
       r.Rating = 3;
+      r.Equality = nullptr;
       if (r.Lower == nullptr) r.Lower = rating.Lower;
       if (r.Upper == nullptr) r.Upper = rating.Upper;
     } else if (rating.Rating > r.Rating) {
@@ -354,6 +364,10 @@ void TTdbQueryExecutionPlan::ChooseIndex(TQueryRelationNode& node) {
   a.SetIndex(chosen);
   const TTdbTableIndex& index = t.Relation->GetIndex(chosen);
   const TTdbEvalScope scope{&FContext, FParameters};
+  // Only while every level before it is a point does a point level's range hold just the
+  // records equal to its value (after a range level, the later levels bound the range's
+  // ends only).
+  bool pointsSoFar = true;
   for (const TTdbIndexPart& part : index.Spec().Parts) {
     const TTdbFieldRating* r = ratingOf(part.ColumnNo - 1);
     if (r == nullptr) break;
@@ -364,11 +378,35 @@ void TTdbQueryExecutionPlan::ChooseIndex(TQueryRelationNode& node) {
       // An equality: one value bounds both sides.
       level.Lower = BindExpression(*r->Lower, scope);
       level.Point = true;
+      if (pointsSoFar && r->Equality != nullptr && RangeDecidesEquality(*level.Column, level.Lower->ResultType()))
+        ImplyByRange(node, *r->Equality);
     } else {
       if (r->Lower != nullptr) level.Lower = BindExpression(*r->Lower, scope);
       if (r->Upper != nullptr) level.Upper = BindExpression(*r->Upper, scope);
     }
+    pointsSoFar = pointsSoFar && level.Point;
     node.Levels.push_back(std::move(level));
+  }
+}
+
+// Whether an index range on a column of an integer type with a null byte, bounded by a
+// whole number, holds exactly the records whose column equals that number: the number
+// either goes into the column unchanged or does not fit (the range is then left open),
+// and NULL is a value of its own in the index that no number equals.
+bool TTdbQueryExecutionPlan::RangeDecidesEquality(const TTdbColumnDef& column, const TTdbDataType& bound) {
+  return dynamic_cast<const TTdbIntegerType*>(column.DataType) != nullptr && column.DataType->GetHasNullByte() &&
+         dynamic_cast<const TTdbIntegerType*>(&bound) != nullptr;
+}
+
+// An equality placed as the node's filter that its point range decides: the node tests
+// it only while the range is open.
+void TTdbQueryExecutionPlan::ImplyByRange(TQueryRelationNode& node, const TTdbBooleanFactor& equality) {
+  for (const auto& [factor, bound] : FPlacedFactors) {
+    if (factor != &equality) continue;
+    auto it = std::find(node.Filters.begin(), node.Filters.end(), bound);
+    if (it == node.Filters.end()) continue;
+    node.Filters.erase(it);
+    node.RangeFilters.push_back(bound);
   }
 }
 
@@ -426,6 +464,7 @@ void TTdbQueryExecutionPlan::PlaceFactors(TTdbSearchCondition* condition, TQuery
         FFinalFilters.push_back(std::move(bound));
       else {
         at->Filters.push_back(raw);
+        if (factor != nullptr) FPlacedFactors.emplace_back(factor, raw);
         FOwnedFilters.push_back(std::move(bound));
       }
       continue;
@@ -435,9 +474,10 @@ void TTdbQueryExecutionPlan::PlaceFactors(TTdbSearchCondition* condition, TQuery
     const bool inner = join->Type == TTdbJoinType::tjtInnerJoin || join->Type == TTdbJoinType::tjtCrossJoin;
     const bool pushable = !all && (tables & ~joinTables) == 0 && (joinTables & atBit) != 0 &&
                           join->Type != TTdbJoinType::tjtFullOuterJoin && (inner || (rightTables & atBit) != 0);
-    if (pushable)
+    if (pushable) {
       at->Filters.push_back(raw);
-    else
+      if (factor != nullptr) FPlacedFactors.emplace_back(factor, raw);
+    } else
       join->OnFilters.push_back(raw);
     FOwnedFilters.push_back(std::move(bound));
   }

@@ -32,6 +32,8 @@ class TTdbCatalog;
 class TTdbSqlTableReference;
 class TTdbSearchCondition;
 class TTdbBooleanFactor;
+class TTdbColumnDef;
+class TTdbDataType;
 class TTdbExpression;
 class TQueryPlanNode;
 class TQueryRelationNode;
@@ -46,6 +48,8 @@ struct TTdbFieldRating {
   int Rating = 0;
   const TTdbExpression* Lower = nullptr;
   const TTdbExpression* Upper = nullptr;
+  // The plain equality (column = value) the rating came from; null for any other.
+  const TTdbBooleanFactor* Equality = nullptr;
 };
 
 struct TTdbTableRating {
@@ -93,6 +97,8 @@ class TTdbQueryExecutionPlan {
   int RefWeight(TTdbSqlTableReference& ref);
   void PlaceFactors(TTdbSearchCondition* condition, TQueryJoinNode* join);
   void ChooseIndex(TQueryRelationNode& node);
+  static bool RangeDecidesEquality(const TTdbColumnDef& column, const TTdbDataType& bound);
+  void ImplyByRange(TQueryRelationNode& node, const TTdbBooleanFactor& equality);
 
   TTdbCatalog& FCatalog;
   TTdbQueryContext& FContext;
@@ -109,6 +115,8 @@ class TTdbQueryExecutionPlan {
   std::unique_ptr<TQueryPlanNode> FRoot;
   std::vector<std::unique_ptr<TTdbBoundCondition>> FFinalFilters;
   std::vector<std::unique_ptr<TTdbBoundCondition>> FOwnedFilters;
+  // Factors placed as a relation node's filter, with their bound form.
+  std::vector<std::pair<const TTdbBooleanFactor*, TTdbBoundCondition*>> FPlacedFactors;
   bool FMadeTemporaryIndex = false;
   bool FStarted = false;
   std::int64_t FRowsRead = 0;

@@ -50,6 +50,7 @@ bool TQueryRelationNode::SetBounds(const TLevel& level) {
 
 void TQueryRelationNode::Reset() {
   TTdbQueryTable& t = FPlan.FContext.Table(static_cast<std::size_t>(Table));
+  FRangeSet = false;
   if (IndexNo < 0 || Levels.empty()) {
     t.Accessor->ToBoT();
     return;
@@ -67,6 +68,7 @@ void TQueryRelationNode::Reset() {
   }
   t.Accessor->SetRange(t.Accessor->KeyBound(IndexNo, FLowRecord.data(), Levels.size(), false),
                        t.Accessor->KeyBound(IndexNo, FHighRecord.data(), Levels.size(), true));
+  FRangeSet = true;
 }
 
 bool TQueryRelationNode::Next() {
@@ -81,6 +83,12 @@ bool TQueryRelationNode::Next() {
         pass = false;
         break;
       }
+    if (pass && !FRangeSet)
+      for (TTdbBoundCondition* f : RangeFilters)
+        if (!f->Holds()) {
+          pass = false;
+          break;
+        }
     if (pass) return true;
   }
   return false;

@@ -47,12 +47,16 @@ class TQueryRelationNode final : public TQueryPlanNode {
   std::vector<TLevel> Levels;
   // Factors tested on each record (they read no table placed after this one).
   std::vector<TTdbBoundCondition*> Filters;
+  // Equalities that the index range decides while it is set (every bound fitted its
+  // column); tested on each record only while the range is open.
+  std::vector<TTdbBoundCondition*> RangeFilters;
 
  private:
   bool SetBound(std::uint8_t* record, const TLevel& level, bool upperItem);
   bool SetBounds(const TLevel& level);
   TTdbQueryExecutionPlan& FPlan;
   std::vector<std::uint8_t> FLowRecord, FHighRecord;
+  bool FRangeSet = false;  // the last reset set the index range
 };
 
 class TQueryJoinNode final : public TQueryPlanNode {

@@ -29,6 +29,17 @@ TTdbResultSet::TTdbResultSet(std::u16string name, std::vector<std::unique_ptr<TT
     }
     FSameType.push_back(same);
   }
+  // A calculated column may read more than the row's records (a subquery, another
+  // table): only results of data columns keep copies.
+  const bool dataOnly = std::all_of(FOrigins.begin(), FOrigins.end(),
+                                    [](const TTdbColumnOrigin& o) { return o.Kind == qckData; });
+  if (context != nullptr && FWidth > 0 && dataOnly) {
+    FCopies = std::make_unique<TTdbResultRowCopies>(static_cast<std::size_t>(FRecordSize));
+    for (std::size_t t = 0; t < FWidth; ++t) {
+      TTdbQueryTable& table = context->Table(t);
+      FCopies->Watch(*table.Relation, table.Base != nullptr ? *table.Base : *table.Relation);
+    }
+  }
 }
 
 TTdbResultSet::~TTdbResultSet() {
@@ -38,6 +49,11 @@ TTdbResultSet::~TTdbResultSet() {
 void TTdbResultSet::ClearRows() {
   FTuples.clear();
   FStored.clear();
+  if (FCopies) FCopies->Drop();
+}
+
+void TTdbResultSet::StartRowCopies() {
+  if (FCopies && !FStoredRows && FTuples.empty()) FCopies->Start();
 }
 
 std::int32_t TTdbResultSet::RowCount() const {
@@ -46,6 +62,12 @@ std::int32_t TTdbResultSet::RowCount() const {
 
 void TTdbResultSet::AddCurrentRow() {
   for (std::size_t t = 0; t < FWidth; ++t) FTuples.push_back(FContext->Table(t).RecNo);
+  if (FCopies && FCopies->Valid()) FCopies->Drop();
+}
+
+void TTdbResultSet::AddCurrentRow(const std::uint8_t* filled) {
+  for (std::size_t t = 0; t < FWidth; ++t) FTuples.push_back(FContext->Table(t).RecNo);
+  if (FCopies) FCopies->Add(filled);
 }
 
 void TTdbResultSet::AddStoredRow(const std::uint8_t* record) {
@@ -61,6 +83,7 @@ void TTdbResultSet::ReorderRows(const std::vector<std::int32_t>& order) {
     FStored = std::move(rows);
     return;
   }
+  if (FCopies) FCopies->Reorder(order);
   std::vector<std::int32_t> tuples;
   tuples.reserve(order.size() * FWidth);
   for (std::int32_t i : order)
@@ -117,6 +140,7 @@ void TTdbResultSet::ReadRecord(std::int32_t recNo, std::uint8_t* buffer) {
     std::memcpy(buffer, FStored[static_cast<std::size_t>(recNo - 1)].data(), static_cast<std::size_t>(FRecordSize));
     return;
   }
+  if (FCopies && FCopies->Read(static_cast<std::size_t>(recNo - 1), buffer)) return;
   PositionOn(recNo);
   FillRecord(buffer);
 }
@@ -213,6 +237,7 @@ std::int32_t TTdbResultSet::AppendRecord(const std::uint8_t* buffer, const TTdbB
   const std::int32_t recNo = base.AppendRecord(record.data(), blobs != nullptr ? &mapped : nullptr);
   FBaseInit.clear();
   FTuples.push_back(recNo);
+  if (FCopies) FCopies->Drop();
   return RowCount();
 }
 
@@ -230,6 +255,7 @@ void TTdbResultSet::DeleteRecord(std::int32_t recNo, const void* editor) {
   TTdbRelation& base = LiveBase();
   const std::int32_t baseNo = BaseRecNo(recNo);
   // The row goes first: the base's notice then renames only the moved record's rows.
+  if (FCopies) FCopies->Drop();
   FTuples.erase(FTuples.begin() + (recNo - 1));
   try {
     base.DeleteRecord(baseNo, editor);
@@ -245,6 +271,7 @@ void TTdbResultSet::ClearDat() { throw ETdbEngine(34); }
 void TTdbResultSet::RecordDeleted(std::int32_t deleted, std::int32_t moved) {
   // Rows of the deleted record leave (a delete through another cursor); rows of the
   // moved record take its number.
+  if (FCopies) FCopies->Forget();
   std::vector<std::int32_t> gone;
   for (std::size_t i = 0; i < FTuples.size(); ++i)
     if (FTuples[i] == deleted) gone.push_back(static_cast<std::int32_t>(i));
@@ -262,6 +289,7 @@ void TTdbResultSet::RelationChanged() {
 }
 
 void TTdbResultSet::RelationEmptied() {
+  if (FCopies) FCopies->Forget();
   FTuples.clear();
   for (TTdbRelationListener* l : std::vector<TTdbRelationListener*>(FListeners)) l->RelationEmptied();
 }

@@ -7,7 +7,10 @@
 //
 // A tuple row is read by positioning every table of the query on its record number and
 // filling the result record: data columns copied from their base column (converted to
-// the result column's type where it differs), calculated columns evaluated.
+// the result column's type where it differs), calculated columns evaluated. A sorted
+// result of data columns only fills each record while it sorts anyway; it keeps those
+// records (TTdbResultRowCopies) and reads a row from its copy while none of the tables
+// has changed since, so reading shows the same values either way.
 //
 // A result over one table of a simple query is live: append, replace and delete write
 // through to the base table. An appended row is placed last; a deleted row leaves the
@@ -19,6 +22,7 @@
 
 #include "engine/access/eval/evaluator.h"
 #include "engine/access/query/query_context.h"
+#include "engine/access/query/result_row_copies.h"
 #include "engine/access/relation/relation.h"
 
 namespace tdb {
@@ -44,6 +48,12 @@ class TTdbResultSet final : public TTdbRelation, private TTdbRelationListener {
   void ClearRows();
   // A tuple row from the context's current records.
   void AddCurrentRow();
+  // The same, with its record as FillRecord filled it, kept as the row's copy when the
+  // result keeps copies (see StartRowCopies).
+  void AddCurrentRow(const std::uint8_t* filled);
+  // Keeps a copy of every row added from now on by AddCurrentRow(filled), where the
+  // result can: its rows are tuple rows and every column is a data column.
+  void StartRowCopies();
   // A stored row (record bytes of this result's layout).
   void AddStoredRow(const std::uint8_t* record);
   // Keeps the rows in the given order (indexes into the current rows); drops the rest.
@@ -123,6 +133,7 @@ class TTdbResultSet final : public TTdbRelation, private TTdbRelationListener {
   std::uint32_t FRights = 0;
   std::vector<std::uint8_t> FBaseInit;  // the base record InitRecord prepared
   std::vector<TTdbRelationListener*> FListeners;
+  std::unique_ptr<TTdbResultRowCopies> FCopies;  // null: rows are always read from the tables
 };
 
 }  // namespace tdb

@@ -268,9 +268,11 @@ void TTdbSelectBlock::Compute() {
   TTdbRowSorter sorter(result, FSort);
   std::vector<std::uint8_t> record(static_cast<std::size_t>(result.GetRecordSize()));
   std::int32_t arrival = 0;
+  // Each record is filled for its sort key anyway: the result keeps it as the row's copy.
+  result.StartRowCopies();
   while (FPlan->Next()) {
-    result.AddCurrentRow();
     result.FillRecord(record.data());
+    result.AddCurrentRow(record.data());
     sorter.Add(record.data(), arrival++);
   }
   result.ReorderRows(sorter.Finish(FTop));

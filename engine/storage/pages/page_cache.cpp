@@ -130,7 +130,7 @@ TTdbStoragePage* TTdbPageManager::ReadStorageTile(int storageHdl, std::int64_t p
     std::uint64_t generation = 0;
     {
       TTdbPMGuard guard(*this);
-      TTdbStorage& storage = Storage(storageHdl);
+      TTdbStorage& storage = StorageLocked(storageHdl);
       const TdwPageGeometry geom = storage.Geometry();
       if (geometry != nullptr) *geometry = geom;
       const int size = geom.BufferSize();
@@ -140,7 +140,7 @@ TTdbStoragePage* TTdbPageManager::ReadStorageTile(int storageHdl, std::int64_t p
         if (held->FStorageHdl == storageHdl && held->FTileNo == tile64 &&
             held->FMemorySize == size && !held->IsStale() && held->FInHash)
           return held;
-        UnpinTile(held);
+        UnpinLocked(held);
         held = nullptr;
       }
 
@@ -209,7 +209,7 @@ TTdbStoragePage* TTdbPageManager::ReadStorageTile(int storageHdl, std::int64_t p
     }
 
     TTdbPMGuard guard(*this);
-    TTdbStorage& storage = Storage(storageHdl);
+    TTdbStorage& storage = StorageLocked(storageHdl);
     if (storage.FGeneration != generation || storage.FFileHdl != fileHdl) {
       // An Undo, Invalidate, direct write or cut happened meanwhile: read again.
       ReturnBuffer(loading);
@@ -229,6 +229,10 @@ TTdbStoragePage* TTdbPageManager::ReadStorageTile(int storageHdl, std::int64_t p
 
 void TTdbPageManager::UnpinTile(TTdbStoragePage* page) {
   TTdbPMGuard guard(*this);
+  UnpinLocked(page);
+}
+
+void TTdbPageManager::UnpinLocked(TTdbStoragePage* page) {
   if (page->FLocks > 0) --page->FLocks;
   if (page->FLocks > 0) return;
   if (!page->FInHash) {
@@ -236,7 +240,7 @@ void TTdbPageManager::UnpinTile(TTdbStoragePage* page) {
     if (page->FStorageHdl > 0) ReturnBuffer(page);
     return;
   }
-  TTdbStorage& storage = Storage(page->FStorageHdl);
+  TTdbStorage& storage = StorageLocked(page->FStorageHdl);
   // A buffer left from an earlier page size is never found again: it leaves the cache
   // when the last site lets go (a changed one stays until it is flushed).
   if (!page->IsChanged() && page->FMemorySize != storage.Geometry().BufferSize()) {

@@ -205,6 +205,10 @@ class TTdbPageManager {
   void Lock();
   void Unlock();
   friend class TTdbPMGuard;
+  // Storage and UnpinTile for a caller that holds the lock (the hot path of a page
+  // switch takes the lock once instead of once per step).
+  TTdbStorage& StorageLocked(int storageHdl);
+  void UnpinLocked(TTdbStoragePage* page);
   TTdbStorage* FindOpenStorage(TdwFileSystem& fs, const std::string& name);
   int AddStorage(std::unique_ptr<TTdbStorage> storage);
   void CheckShareable(TTdbStorage& storage, bool exclusive,

@@ -46,9 +46,9 @@ void TTdbStorage::Insert(TTdbStoragePage* page) {
   head = page;
   page->FInHash = true;
   ++FCachedCount;
-  // A file that grew far beyond its size at open would otherwise get long chains.
-  if (static_cast<std::size_t>(FCachedCount) > 4 * FCachedPages.size())
-    Rehash(FCachedPages.size() * 4);
+  // A file that grew far beyond its size at open would otherwise get long chains: the
+  // table grows with the cached buffers, so a lookup walks one buffer on average.
+  if (static_cast<std::size_t>(FCachedCount) > FCachedPages.size()) Rehash(FCachedPages.size() * 4);
 }
 
 void TTdbStorage::Remove(TTdbStoragePage* page) {

@@ -29,6 +29,10 @@ bool SameEncryption(const std::shared_ptr<TTdbEncryption>& a,
 
 TTdbStorage& TTdbPageManager::Storage(int storageHdl) {
   TTdbPMGuard guard(*this);
+  return StorageLocked(storageHdl);
+}
+
+TTdbStorage& TTdbPageManager::StorageLocked(int storageHdl) {
   if (storageHdl < 1 || storageHdl > static_cast<int>(FStorages.size()) ||
       !FStorages[static_cast<std::size_t>(storageHdl - 1)])
     RaiseError("Accessing storage", FormatMessage("Storage handle %d is invalid", {Arg(storageHdl)}));

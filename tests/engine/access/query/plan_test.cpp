@@ -128,6 +128,37 @@ TEST(Plan, LiveResultAppendsLastAndWritesThrough) {
   EXPECT_NE(TdbCursorFirst(cursor), 0);  // the result's cursor went with it
 }
 
+// An equality the inner table's index range decides is tested only while that range is
+// set; a value that does not fit the indexed column, or NULL, leaves the range open, and
+// the equality must then reject every record of the full scan.
+TEST(Plan, RangeDecidedEqualityHoldsWhenTheRangeStaysOpen) {
+  QueryFixture fx(false);
+  fx.Create(u"Werte", {{u"V", Int()}});
+  fx.Create(u"Zahlen", {{u"K", Small()}});
+  fx.AddIndex(u"Zahlen", u"ixK", {1}, false);
+  fx.Exec(u"INSERT INTO Werte VALUES (1); INSERT INTO Werte VALUES (70000); INSERT INTO Werte VALUES (NULL);"
+          u"INSERT INTO Werte VALUES (2)");
+  fx.Exec(u"INSERT INTO Zahlen VALUES (NULL); INSERT INTO Zahlen VALUES (2); INSERT INTO Zahlen VALUES (1);"
+          u"INSERT INTO Zahlen VALUES (-1)");
+  TTdbStatement st(fx.Catalog());
+  st.SetText(u"SELECT w.V, z.K FROM Werte w JOIN Zahlen z ON z.K = w.V");
+  st.Prepare(tctStatic);
+  st.Execute();
+  auto* q = dynamic_cast<TTdbQuery*>(st.Command(0));
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->Plan()->IndexOf(1), 0);  // Zahlen read through its index
+  EXPECT_EQ(Flat(ReadRows(*st.Result())), (std::vector<std::string>{"1|1", "2|2"}));
+
+  // After a range level, a point level only bounds the range's ends: records between
+  // them have any value there.
+  fx.Create(u"Paare", {{u"A", Small()}, {u"B", Small()}});
+  fx.AddIndex(u"Paare", u"ixAB", {1, 2}, false);
+  fx.Exec(u"INSERT INTO Paare VALUES (1, 5); INSERT INTO Paare VALUES (2, 7); INSERT INTO Paare VALUES (2, 5);"
+          u"INSERT INTO Paare VALUES (3, 4); INSERT INTO Paare VALUES (3, 5)");
+  EXPECT_EQ(Flat(fx.Select(u"SELECT A, B FROM Paare WHERE A >= 1 AND A <= 3 AND B = 5")),
+            (std::vector<std::string>{"1|5", "2|5", "3|5"}));
+}
+
 TEST(Plan, LiveResultRowsFollowDeletes) {
   JoinFixture fx;  // Heimtore 1 … 4 in records 1 … 4
   TTdbStatement st(fx.Catalog());
