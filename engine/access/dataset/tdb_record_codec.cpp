@@ -84,6 +84,11 @@ TTdbRecordCodec::TIntegerLayout TTdbRecordCodec::IntegerLayoutOf(const TTdbDataT
   layout.NullByte = type->GetHasNullByte() ? type->NullByteOffset() : -1;
   layout.ZeroIsNull = !type->GetHasNullByte() && (type->GetNullable() || ZeroIsNull(type->GetColumnType()));
   layout.ValueOffset = type->ValueOffset();
+  if (!isUnsigned && layout.Load != ilNone) {
+    const auto* integer = static_cast<const TTdbIntegerType*>(type);
+    layout.Min = integer->Minimum();
+    layout.Max = integer->Maximum();
+  }
   return layout;
 }
 
@@ -101,6 +106,17 @@ std::int64_t LoadLittleEndian(const std::uint8_t* p) {
   }
 }
 
+// Writes `value` as a little-endian integer of N bytes.
+template <typename T>
+void StoreLittleEndian(std::uint8_t* p, std::int64_t value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const T v = static_cast<T>(value);
+    std::memcpy(p, &v, sizeof v);
+  } else {
+    le::Store(p, static_cast<std::uint64_t>(value), sizeof(T));
+  }
+}
+
 }  // namespace
 
 inline bool TTdbRecordCodec::ReadDirectInteger(const TIntegerLayout& layout, const std::uint8_t* field,
@@ -115,6 +131,21 @@ inline bool TTdbRecordCodec::ReadDirectInteger(const TIntegerLayout& layout, con
     default: value = LoadLittleEndian<std::int64_t>(v); break;
   }
   return !(layout.ZeroIsNull && value == 0);
+}
+
+inline bool TTdbRecordCodec::WriteDirectInteger(const TIntegerLayout& layout, std::int64_t value,
+                                                std::uint8_t* field) {
+  if (value < layout.Min || value > layout.Max) return false;
+  std::uint8_t* v = field + layout.ValueOffset;
+  switch (layout.Load) {
+    case ilSigned8: v[0] = static_cast<std::uint8_t>(value); break;
+    case ilSigned16: StoreLittleEndian<std::int16_t>(v, value); break;
+    case ilSigned32: StoreLittleEndian<std::int32_t>(v, value); break;
+    case ilSigned64: StoreLittleEndian<std::int64_t>(v, value); break;
+    default: return false;
+  }
+  if (layout.NullByte >= 0) field[layout.NullByte] = 1;
+  return true;
 }
 
 bool TTdbRecordCodec::MemoPresent(const std::uint8_t* record, std::size_t index) const {
@@ -148,6 +179,7 @@ void TTdbRecordCodec::EncodeCell(const TColumn& c, const TCellValue& cell, std::
     return;
   }
   if (auto* i = std::get_if<std::int64_t>(&cell)) {
+    if (c.Kind == ckInteger && WriteDirectInteger(c.Integer, *i, field)) return;
     if (c.Kind == ckDate) c.Type->SetDate(field, UnpackDate(static_cast<std::int32_t>(*i)));
     else if (c.Kind == ckFloat) c.Type->SetDouble(field, static_cast<double>(*i));
     else c.Type->SetInteger(field, *i);
