@@ -179,7 +179,6 @@ void TTdbRecordCodec::EncodeCell(const TColumn& c, const TCellValue& cell, std::
     return;
   }
   if (auto* i = std::get_if<std::int64_t>(&cell)) {
-    if (c.Kind == ckInteger && WriteDirectInteger(c.Integer, *i, field)) return;
     if (c.Kind == ckDate) c.Type->SetDate(field, UnpackDate(static_cast<std::int32_t>(*i)));
     else if (c.Kind == ckFloat) c.Type->SetDouble(field, static_cast<double>(*i));
     else c.Type->SetInteger(field, *i);
@@ -232,8 +231,27 @@ void TTdbRecordCodec::DecodeColumn(const std::uint8_t* record, std::size_t colum
 }
 
 void TTdbRecordCodec::Encode(const TRecordBuffer& buffer, std::uint8_t* record) const {
-  for (std::size_t i = 0; i < FColumns.size(); ++i)
-    EncodeCell(FColumns[i], buffer.Cell(i), record + FColumns[i].Position);
+  const std::size_t count = FColumns.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const TColumn& c = FColumns[i];
+    const TCellValue& cell = buffer.Cell(i);
+    if (const auto* integer = std::get_if<std::int64_t>(&cell)) EncodeInteger(i, *integer, record);
+    else EncodeCell(c, cell, record + c.Position);
+  }
+}
+
+void TTdbRecordCodec::EncodeInteger(std::size_t column, std::int64_t value, std::uint8_t* record) const {
+  const TColumn& c = FColumns[column];
+  std::uint8_t* field = record + c.Position;
+  // The common cell, an integer in range of a plain integer column, goes straight into
+  // the bytes; everything else through the column's type object.
+  if (c.Kind == ckInteger && WriteDirectInteger(c.Integer, value, field)) return;
+  EncodeCell(c, TCellValue{value}, field);
+}
+
+void TTdbRecordCodec::EncodeNull(std::size_t column, std::uint8_t* record) const {
+  const TColumn& c = FColumns[column];
+  EncodeCell(c, TCellValue{}, record + c.Position);
 }
 
 }  // namespace tdb

@@ -50,6 +50,10 @@ class TTdbRecordCodec : public TCellDecoder {
   // The column cells into `record`, which holds the record's current bytes; columns
   // whose cell is unchanged from the bytes are left as they are.
   void Encode(const TRecordBuffer& buffer, std::uint8_t* record) const;
+  // One column's cell into `record`, written as Encode writes it, for a writer that
+  // makes many records without a record buffer: an integer, or null.
+  void EncodeInteger(std::size_t column, std::int64_t value, std::uint8_t* record) const;
+  void EncodeNull(std::size_t column, std::uint8_t* record) const;
 
  private:
   // How a column's cell is read and written, fixed when the codec is made.
