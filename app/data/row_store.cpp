@@ -246,10 +246,15 @@ void Systemreihen_schreiben(TDataModule_Toto& dm, std::span<const rows::Systemre
   spalte.push_back(nummer("Richtige_Max"));
   spalte.push_back(nummer("Tipp_Abdeckung"));
 
-  tdb::TRecordBuffer puffer;
-  puffer.Values.assign(spalten.size(), tdb::TCellValue{});
-  const auto zelle = [](std::optional<std::int64_t> wert) {
-    return wert ? tdb::TCellValue{*wert} : tdb::TCellValue{};
+  // The columns not written below hold what a record buffer's null cells encode to.
+  {
+    tdb::TRecordBuffer puffer;
+    puffer.Values.assign(spalten.size(), tdb::TCellValue{});
+    codec.Encode(puffer, leer.data());
+  }
+  const auto zelle = [&](std::size_t k, std::optional<std::int64_t> wert) {
+    if (wert) codec.EncodeInteger(spalte[k], *wert, satz.data());
+    else codec.EncodeNull(spalte[k], satz.data());
   };
   // Appended in row-number order: the primary index then grows at its end, and only
   // the order index takes its items at scattered places.
@@ -259,16 +264,15 @@ void Systemreihen_schreiben(TDataModule_Toto& dm, std::span<const rows::Systemre
   for (const std::size_t i : folge) {
     const rows::Systemreihe& r = reihen[i];
     std::size_t k = 0;
+    satz = leer;
     for (std::int64_t wert : {std::int64_t{r.Reihe}, std::int64_t{r.Anzahl_Grundtipp}, std::int64_t{r.Anzahl_2_Tipp}})
-      puffer.Values[spalte[k++]] = wert;
-    for (std::uint8_t rang : rows::Entpacken(r.Tipps)) puffer.Values[spalte[k++]] = std::int64_t{rang};
+      zelle(k++, wert);
+    for (std::uint8_t rang : rows::Entpacken(r.Tipps)) zelle(k++, rang);
     const rows::Abdeckung_Systemreihe* a = abdeckung.empty() ? nullptr : &abdeckung[i];
     for (int n = rows::Min_Richtige_Spalte; n <= rows::Max_Richtige_Spalte; ++n)
-      puffer.Values[spalte[k++]] = a ? zelle(a->Richtige_Spalte(n)) : tdb::TCellValue{};
-    puffer.Values[spalte[k++]] = a ? zelle(a->Richtige_Max_Spalte()) : tdb::TCellValue{};
-    puffer.Values[spalte[k++]] = a ? zelle(a->Tipp_Abdeckung) : tdb::TCellValue{};
-    satz = leer;
-    codec.Encode(puffer, satz.data());
+      zelle(k++, a ? a->Richtige_Spalte(n) : std::nullopt);
+    zelle(k++, a ? a->Richtige_Max_Spalte() : std::nullopt);
+    zelle(k++, a ? std::optional<std::int64_t>{a->Tipp_Abdeckung} : std::nullopt);
     std::int32_t satznummer = 0;
     pruefen(tdb::TdbRelationAppend(relation, satz.data(), satz.size(), satznummer));
   }

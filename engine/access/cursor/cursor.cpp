@@ -89,13 +89,18 @@ void TTdbCursor::SortByOrdering(TTdbBookmarkList& list) {
     Relation().ReadRecord(list[i], record.data());
     index.BuildItem(list[i], record.data(), items[i]);
   }
-  std::vector<std::size_t> order(list.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+  const auto before = [&](std::size_t a, std::size_t b) {
     const int c = index.CompareKeys(items[a].data(), items[b].data(), SIZE_MAX);
     if (c != 0) return FSortReverse ? c > 0 : c < 0;
     return list[a] < list[b];
-  });
+  };
+  // A list read along the ordering's own index (a link on it) is in order already.
+  bool ordered = true;
+  for (std::size_t i = 1; i < list.size() && ordered; ++i) ordered = !before(i, i - 1);
+  if (ordered) return;
+  std::vector<std::size_t> order(list.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), before);
   TTdbBookmarkList sorted(list.size());
   for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = list[order[i]];
   list.swap(sorted);
@@ -321,8 +326,10 @@ void TTdbCursor::PlaceInList(std::int32_t recNo, bool edited) {
       if (c == 0) return listed < recNo;
       return reverse ? c > 0 : c < 0;
     };
-    auto at = std::partition_point(list.begin(), list.end(), before);
-    list.insert(at, recNo);
+    // Appending in the order's direction is the common case: one comparison with the
+    // last record instead of the search.
+    if (!list.empty() && before(list.back())) list.push_back(recNo);
+    else list.insert(std::partition_point(list.begin(), list.end(), before), recNo);
   }
   FAccessor->GotoRecord(recNo);
 }

@@ -26,13 +26,13 @@ const TTdbColumnDef* ColumnOf(const TTdbRelation& relation, const std::u16string
 void CopyPairs(const std::vector<const TTdbColumnDef*>& from, const std::uint8_t* source,
                const std::vector<const TTdbColumnDef*>& to, std::uint8_t* target) {
   for (std::size_t i = 0; i < from.size(); ++i) {
-    TTdbDataValue in, out;
-    in.SetReference(from[i]->DataType, const_cast<std::uint8_t*>(from[i]->Field(source)));
-    out.SetReference(to[i]->DataType, to[i]->Field(target));
-    if (in.IsNull())
-      out.SetNull();
+    const TTdbDataType& in = *from[i]->DataType;
+    const TTdbDataType& out = *to[i]->DataType;
+    const std::uint8_t* value = from[i]->Field(source);
+    if (in.IsNull(value))
+      out.SetNull(to[i]->Field(target));
     else
-      out.Assign(in);
+      out.Assign(to[i]->Field(target), in, value);
   }
 }
 

@@ -31,7 +31,14 @@ void TRecordBuffer::Materialize() const {
 }
 
 void TRecordBuffer::Reset(std::size_t count) {
-  Values.assign(count, TCellValue{});
+  // A buffer of the right size (the common case: a dataset's own buffers) keeps its
+  // cells and clears only those not null already.
+  if (Values.size() == count) {
+    for (TCellValue& cell : Values)
+      if (cell.index() != 0) cell = std::monostate{};
+  } else {
+    Values.assign(count, TCellValue{});
+  }
   ForgetPending();
 }
 

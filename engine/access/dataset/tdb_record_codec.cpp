@@ -84,6 +84,11 @@ TTdbRecordCodec::TIntegerLayout TTdbRecordCodec::IntegerLayoutOf(const TTdbDataT
   layout.NullByte = type->GetHasNullByte() ? type->NullByteOffset() : -1;
   layout.ZeroIsNull = !type->GetHasNullByte() && (type->GetNullable() || ZeroIsNull(type->GetColumnType()));
   layout.ValueOffset = type->ValueOffset();
+  if (!isUnsigned && layout.Load != ilNone) {
+    const auto* integer = static_cast<const TTdbIntegerType*>(type);
+    layout.Min = integer->Minimum();
+    layout.Max = integer->Maximum();
+  }
   return layout;
 }
 
@@ -101,6 +106,17 @@ std::int64_t LoadLittleEndian(const std::uint8_t* p) {
   }
 }
 
+// Writes `value` as a little-endian integer of N bytes.
+template <typename T>
+void StoreLittleEndian(std::uint8_t* p, std::int64_t value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const T v = static_cast<T>(value);
+    std::memcpy(p, &v, sizeof v);
+  } else {
+    le::Store(p, static_cast<std::uint64_t>(value), sizeof(T));
+  }
+}
+
 }  // namespace
 
 inline bool TTdbRecordCodec::ReadDirectInteger(const TIntegerLayout& layout, const std::uint8_t* field,
@@ -115,6 +131,21 @@ inline bool TTdbRecordCodec::ReadDirectInteger(const TIntegerLayout& layout, con
     default: value = LoadLittleEndian<std::int64_t>(v); break;
   }
   return !(layout.ZeroIsNull && value == 0);
+}
+
+inline bool TTdbRecordCodec::WriteDirectInteger(const TIntegerLayout& layout, std::int64_t value,
+                                                std::uint8_t* field) {
+  if (value < layout.Min || value > layout.Max) return false;
+  std::uint8_t* v = field + layout.ValueOffset;
+  switch (layout.Load) {
+    case ilSigned8: v[0] = static_cast<std::uint8_t>(value); break;
+    case ilSigned16: StoreLittleEndian<std::int16_t>(v, value); break;
+    case ilSigned32: StoreLittleEndian<std::int32_t>(v, value); break;
+    case ilSigned64: StoreLittleEndian<std::int64_t>(v, value); break;
+    default: return false;
+  }
+  if (layout.NullByte >= 0) field[layout.NullByte] = 1;
+  return true;
 }
 
 bool TTdbRecordCodec::MemoPresent(const std::uint8_t* record, std::size_t index) const {
@@ -200,8 +231,27 @@ void TTdbRecordCodec::DecodeColumn(const std::uint8_t* record, std::size_t colum
 }
 
 void TTdbRecordCodec::Encode(const TRecordBuffer& buffer, std::uint8_t* record) const {
-  for (std::size_t i = 0; i < FColumns.size(); ++i)
-    EncodeCell(FColumns[i], buffer.Cell(i), record + FColumns[i].Position);
+  const std::size_t count = FColumns.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const TColumn& c = FColumns[i];
+    const TCellValue& cell = buffer.Cell(i);
+    if (const auto* integer = std::get_if<std::int64_t>(&cell)) EncodeInteger(i, *integer, record);
+    else EncodeCell(c, cell, record + c.Position);
+  }
+}
+
+void TTdbRecordCodec::EncodeInteger(std::size_t column, std::int64_t value, std::uint8_t* record) const {
+  const TColumn& c = FColumns[column];
+  std::uint8_t* field = record + c.Position;
+  // The common cell, an integer in range of a plain integer column, goes straight into
+  // the bytes; everything else through the column's type object.
+  if (c.Kind == ckInteger && WriteDirectInteger(c.Integer, value, field)) return;
+  EncodeCell(c, TCellValue{value}, field);
+}
+
+void TTdbRecordCodec::EncodeNull(std::size_t column, std::uint8_t* record) const {
+  const TColumn& c = FColumns[column];
+  EncodeCell(c, TCellValue{}, record + c.Position);
 }
 
 }  // namespace tdb

@@ -50,6 +50,10 @@ class TTdbRecordCodec : public TCellDecoder {
   // The column cells into `record`, which holds the record's current bytes; columns
   // whose cell is unchanged from the bytes are left as they are.
   void Encode(const TRecordBuffer& buffer, std::uint8_t* record) const;
+  // One column's cell into `record`, written as Encode writes it, for a writer that
+  // makes many records without a record buffer: an integer, or null.
+  void EncodeInteger(std::size_t column, std::int64_t value, std::uint8_t* record) const;
+  void EncodeNull(std::size_t column, std::uint8_t* record) const;
 
  private:
   // How a column's cell is read and written, fixed when the codec is made.
@@ -63,6 +67,10 @@ class TTdbRecordCodec : public TCellDecoder {
     bool ZeroIsNull = false;
     int NullByte = -1;  // offset of the null byte in the field; -1: none
     int ValueOffset = 0;
+    // The range a value written straight into the bytes must keep; outside it the type
+    // object writes (and raises its range error). Booleans and unsigned types always
+    // go through the type object (Min > Max).
+    std::int64_t Min = 1, Max = 0;
   };
   struct TColumn {
     const TTdbDataType* Type = nullptr;
@@ -73,6 +81,9 @@ class TTdbRecordCodec : public TCellDecoder {
   static TIntegerLayout IntegerLayoutOf(const TTdbDataType* type);
   // Reads a direct integer column; false when the field is null.
   static bool ReadDirectInteger(const TIntegerLayout& layout, const std::uint8_t* field, std::int64_t& value);
+  // Writes `value` straight into a direct integer column; false when the type object
+  // must write it.
+  static bool WriteDirectInteger(const TIntegerLayout& layout, std::int64_t value, std::uint8_t* field);
   TCellValue DecodeCell(const TColumn& c, const std::uint8_t* field) const;
   // Decodes a column into a cell, reusing an integer cell in place.
   void DecodeInto(const TColumn& c, const std::uint8_t* field, TCellValue& cell) const;

@@ -1,5 +1,7 @@
 // Master/detail links: the detail set per master record, appending into it, records
 // that change or move, and a table linked to itself.
+#include <algorithm>
+
 #include "engine/storage/types/win1252.h"
 #include "tests/engine/access/cursor/cursor_fixture.h"
 
@@ -69,6 +71,34 @@ TEST(MasterDetail, AppendingIntoAnEmptySetFillsTheLinkColumns) {
   fx.MasterTo(1);
   fx.MasterTo(3);
   EXPECT_EQ(Walk(fx.Detail, 3), (Texts{"x", "z", "y"}));
+}
+
+TEST(MasterDetail, AppendedRecordsTakeThePlacesARebuiltListGivesThem) {
+  // Ascending and descending, keys before, between, after and equal to listed ones: the
+  // order built record by record while posting is the one the link builds afresh.
+  for (const char16_t* sorting : {u"Betrag", u"-Betrag"}) {
+    OrdersFixture fx;
+    fx.Detail.SetSorting(sorting);
+    fx.MasterTo(1);
+    TTdbRelation& r = fx.Rel(fx.Auftrag);
+    const std::vector<std::pair<const char*, const char*>> added{
+        {"400", "e"}, {"50", "f"}, {"200", "g"}, {"400", "h"}, {"10", "i"}, {"500", "j"}, {"500", "k"}};
+    for (auto [betrag, text] : added) {
+      fx.Detail.Append();
+      CursorFixture::SetValues(r, fx.Detail.Accessor().WorkBuffer(), {"10", betrag, text});
+      fx.Detail.Post();
+    }
+    const Texts placed = Walk(fx.Detail, 3);
+    EXPECT_EQ(placed.size(), 10u);
+    fx.MasterTo(2);
+    fx.MasterTo(1);
+    EXPECT_EQ(Walk(fx.Detail, 3), placed) << WideToUtf8(sorting);
+    Texts amounts = Walk(fx.Detail, 2);
+    std::vector<int> numbers;
+    for (const std::string& a : amounts) numbers.push_back(std::stoi(a));
+    if (sorting[0] == u'-') std::reverse(numbers.begin(), numbers.end());
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end())) << WideToUtf8(sorting);
+  }
 }
 
 TEST(MasterDetail, ChangedLinkColumnStaysVisibleUntilTheLinkRunsAgain) {

@@ -1,13 +1,15 @@
-// TTdbRecordCodec: integer cells read straight from the record bytes agree with the
-// column's type object, for every integer type, width and null rule; cells decoded on
-// first access agree with cells decoded at once.
+// TTdbRecordCodec: integer cells read from and written straight into the record
+// bytes agree with the column's type object, for every integer type, width and null
+// rule; cells decoded on first access agree with cells decoded at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 
 #include "engine/access/dataset/tdb_record_codec.h"
 #include "engine/access/session/api.h"
+#include "engine/storage/errors/exceptions.h"
 #include "engine/storage/types/data_type.h"
 #include "engine/storage/types/integer_type.h"
 
@@ -40,12 +42,17 @@ struct TCodecCase {
   std::vector<std::uint8_t> Record;
 };
 
-TEST(TdbRecordCodec, DecodesIntegerCellsAsTheirTypeObjects) {
-  // Every integer type, nullable or not; each column's type decides its null byte.
+// Every integer type, not nullable and nullable.
+std::vector<const TTdbDataType*> AllIntegerTypes() {
   std::vector<const TTdbDataType*> types;
   for (int code : {ctSmallInt, ctByte, ctBoolean, ctInteger, ctBigInt, ctRecordId, ctLink})
     for (bool nullable : {false, true}) types.push_back(GetDataType(code, nullable, 6));
-  TCodecCase k(types);
+  return types;
+}
+
+TEST(TdbRecordCodec, DecodesIntegerCellsAsTheirTypeObjects) {
+  // Every integer type, nullable or not; each column's type decides its null byte.
+  TCodecCase k(AllIntegerTypes());
   const unsigned seed = 20261213;
   std::mt19937 random(seed);
   TRecordBuffer buffer;
@@ -120,6 +127,39 @@ TEST(TdbRecordCodec, DeferredCellsAgreeWithCellsDecodedAtOnce) {
       const bool same = std::equal(written.begin() + begin, written.begin() + end, k.Record.begin() + begin);
       if (i == changed) EXPECT_TRUE(ColumnTypeOf(k.Columns[i])->IsNull(written.data() + begin));
       else ASSERT_TRUE(same) << "seed " << seed << ", round " << round << ", column " << i;
+    }
+  }
+}
+
+TEST(TdbRecordCodec, EncodesIntegerCellsAsTheirTypeObjects) {
+  // Every integer type, nullable or not; values at and beyond each type's range, written
+  // over leftover bytes. The codec's bytes, or its error, are the type object's.
+  TCodecCase k(AllIntegerTypes());
+  const unsigned seed = 20261215;
+  std::mt19937 random(seed);
+  for (int round = 0; round < 200; ++round) {
+    for (std::size_t i = 0; i < k.Columns.size(); ++i) {
+      const auto* type = static_cast<const TTdbIntegerType*>(ColumnTypeOf(k.Columns[i]));
+      const std::int64_t lo = type->Minimum(), hi = type->Maximum();
+      const std::int64_t values[] = {lo, hi, 0, 1, -1, 7, lo == INT64_MIN ? lo : lo - 1, hi == INT64_MAX ? hi : hi + 1};
+      const std::int64_t value = values[random() % 8];
+      std::vector<std::uint8_t> expected(k.Record.size()), written(k.Record.size());
+      for (auto& b : expected) b = static_cast<std::uint8_t>(random());
+      written = expected;
+      std::uint8_t* field = expected.data() + k.Columns[i].Position;
+      int expectedError = 0, error = 0;
+      try {
+        type->SetInteger(field, value);
+      } catch (const ETdbEngine& e) {
+        expectedError = e.ErrorCode();
+      }
+      try {
+        k.Codec.EncodeInteger(i, value, written.data());
+      } catch (const ETdbEngine& e) {
+        error = e.ErrorCode();
+      }
+      ASSERT_EQ(error, expectedError) << "seed " << seed << ", round " << round << ", column " << i << ", value " << value;
+      ASSERT_EQ(written, expected) << "seed " << seed << ", round " << round << ", column " << i << ", value " << value;
     }
   }
 }
