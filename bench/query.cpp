@@ -36,7 +36,7 @@ constexpr int kSystemRows = 10000;
 constexpr int kPointQueries = 10000;
 // The join is short: it runs this often per iteration, and its best time counts, so
 // that a busy machine disturbs the ratio less.
-constexpr int kJoinRepeats = 5;
+constexpr int kJoinRepeats = 20;
 const char* const kJoinSql =
     "SELECT * FROM Spielpaarung s1 JOIN Estimations e1 ON s1.ID_Spielpaarung = e1.ID_Spielpaarung "
     "WHERE Estimations_Quote = 'E' AND ID_Sportart = 1 AND Datum >= '01.03.2020' AND Datum <= '30.03.2020' "
