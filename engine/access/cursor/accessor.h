@@ -65,6 +65,9 @@ class TTdbAccessor final : public TTdbRelationListener, public TTdbColumnSource 
   // (record number 0, the other levels smallest) or upper (INT32_MAX, greatest).
   TTdbItemBytes KeyBound(int indexNo, const std::uint8_t* record, std::size_t levels,
                          bool upper) const;
+  // SetRange(KeyBound(…, low, …, false), KeyBound(…, high, …, true)), built in the
+  // range's own buffers: an inner table of a join sets its range once per outer row.
+  void SetKeyRange(int indexNo, const std::uint8_t* low, const std::uint8_t* high, std::size_t levels);
   TTdbAccessType AccessType() const { return FAccess; }
   int IndexNo() const { return FIndexNo; }
   bool Reverse() const { return FReverse; }

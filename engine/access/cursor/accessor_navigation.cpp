@@ -69,16 +69,32 @@ void TTdbAccessor::ClearRange() {
   ToBoT();
 }
 
-TTdbItemBytes TTdbAccessor::KeyBound(int indexNo, const std::uint8_t* record, std::size_t levels,
-                                     bool upper) const {
-  TTdbTableIndex& index = FRelation.GetIndex(indexNo);
-  TTdbItemBytes item;
+namespace {
+
+void BuildKeyBound(TTdbTableIndex& index, const std::uint8_t* record, std::size_t levels, bool upper,
+                   TTdbItemBytes& item) {
   index.BuildItem(upper ? INT32_MAX : 0, record, item);
   if (upper)
     index.FillMaximum(item, levels);
   else
     index.FillMinimum(item, levels);
+}
+
+}  // namespace
+
+TTdbItemBytes TTdbAccessor::KeyBound(int indexNo, const std::uint8_t* record, std::size_t levels,
+                                     bool upper) const {
+  TTdbItemBytes item;
+  BuildKeyBound(FRelation.GetIndex(indexNo), record, levels, upper, item);
   return item;
+}
+
+void TTdbAccessor::SetKeyRange(int indexNo, const std::uint8_t* low, const std::uint8_t* high,
+                               std::size_t levels) {
+  TTdbTableIndex& index = FRelation.GetIndex(indexNo);
+  BuildKeyBound(index, low, levels, false, FLower);
+  BuildKeyBound(index, high, levels, true, FUpper);
+  ToBoT();
 }
 
 void TTdbAccessor::SetFilter(std::unique_ptr<TTdbBoundCondition> filter) {

@@ -66,8 +66,7 @@ void TQueryRelationNode::Reset() {
     t.Accessor->ClearRange();
     return;
   }
-  t.Accessor->SetRange(t.Accessor->KeyBound(IndexNo, FLowRecord.data(), Levels.size(), false),
-                       t.Accessor->KeyBound(IndexNo, FHighRecord.data(), Levels.size(), true));
+  t.Accessor->SetKeyRange(IndexNo, FLowRecord.data(), FHighRecord.data(), Levels.size());
   FRangeSet = true;
 }
 
