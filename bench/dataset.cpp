@@ -116,59 +116,6 @@ struct TEngineDatabase {
   TTdbDatabase Db{"Bench"};
 };
 
-void BM_EngineScan(benchmark::State& state) {
-  const std::string dir = BenchDir("scan");
-  {
-    TEngineDatabase db(dir);
-    db.Fill(kRows);
-    TTdbTable table;
-    table.SetDatabaseName("Bench");
-    table.SetTableName("Reihen_Wo");
-    table.Open();
-    TField* reihe = table.FieldByName("Reihe");
-    TField* grund = table.FieldByName("Anzahl_Grundtipp");
-    TField* zwei = table.FieldByName("Anzahl_2_Tipp");
-    std::int64_t sum = 0, count = 0;
-    for (auto _ : state) {
-      Phase("engine scan", [&] {
-        for (table.First(); !table.Eof(); table.Next()) {
-          sum += reihe->AsInteger() + grund->AsInteger() + zwei->AsInteger();
-          ++count;
-        }
-      });
-    }
-    benchmark::DoNotOptimize(sum);
-    state.counters["records"] = static_cast<double>(count / state.iterations());
-  }
-  std::filesystem::remove_all(dir);
-}
-
-void BM_EngineAppendRecord(benchmark::State& state) {
-  const std::string dir = BenchDir("append");
-  {
-    TEngineDatabase db(dir);
-    TTdbTable table;
-    table.SetDatabaseName("Bench");
-    table.SetTableName("Reihen_Wo");
-    table.Open();
-    const std::size_t columns = table.Fields().size();
-    std::vector<TFieldValue> values(columns);
-    for (auto _ : state) {
-      state.PauseTiming();
-      table.EmptyTable();
-      state.ResumeTiming();
-      Phase("engine append", [&] {
-        for (int i = 0; i < kAppends; ++i) {
-          for (std::size_t c = 0; c < columns; ++c) values[c] = Value(i, c);
-          table.AppendRecord(values);
-        }
-      });
-    }
-    state.counters["records"] = table.RecordCount();
-  }
-  std::filesystem::remove_all(dir);
-}
-
 sqlite3* OpenSqlite(const std::string& dir) {
   sqlite3* db = nullptr;
   sqlite3_open((dir + "/bench.db").c_str(), &db);
@@ -200,48 +147,87 @@ void SqliteInsert(sqlite3* db, int rows) {
   sqlite3_finalize(insert);
 }
 
-void BM_SqliteScan(benchmark::State& state) {
-  const std::string dir = BenchDir("sqlite_scan");
-  sqlite3* db = OpenSqlite(dir);
-  SqliteInsert(db, kRows);
-  sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, "SELECT Reihe, Anzahl_Grundtipp, Anzahl_2_Tipp FROM Reihen_Wo", -1, &select, nullptr);
-  std::int64_t sum = 0, count = 0;
-  for (auto _ : state) {
-    Phase("sqlite scan", [&] {
-      while (sqlite3_step(select) == SQLITE_ROW) {
-        sum += sqlite3_column_int(select, 0) + sqlite3_column_int(select, 1) + sqlite3_column_int(select, 2);
-        ++count;
-      }
-      sqlite3_reset(select);
-    });
+// The peers' phases alternate within each iteration, so that a slow stretch of a
+// shared machine falls on both alike; the best time of each counts.
+void BM_Scan(benchmark::State& state) {
+  const std::string dir = BenchDir("scan");
+  const std::string sqliteDir = BenchDir("sqlite_scan");
+  {
+    TEngineDatabase db(dir);
+    db.Fill(kRows);
+    TTdbTable table;
+    table.SetDatabaseName("Bench");
+    table.SetTableName("Reihen_Wo");
+    table.Open();
+    TField* reihe = table.FieldByName("Reihe");
+    TField* grund = table.FieldByName("Anzahl_Grundtipp");
+    TField* zwei = table.FieldByName("Anzahl_2_Tipp");
+    sqlite3* lite = OpenSqlite(sqliteDir);
+    SqliteInsert(lite, kRows);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(lite, "SELECT Reihe, Anzahl_Grundtipp, Anzahl_2_Tipp FROM Reihen_Wo", -1, &select, nullptr);
+    std::int64_t sum = 0, count = 0, liteCount = 0;
+    for (auto _ : state) {
+      Phase("engine scan", [&] {
+        for (table.First(); !table.Eof(); table.Next()) {
+          sum += reihe->AsInteger() + grund->AsInteger() + zwei->AsInteger();
+          ++count;
+        }
+      });
+      Phase("sqlite scan", [&] {
+        while (sqlite3_step(select) == SQLITE_ROW) {
+          sum += sqlite3_column_int(select, 0) + sqlite3_column_int(select, 1) + sqlite3_column_int(select, 2);
+          ++liteCount;
+        }
+        sqlite3_reset(select);
+      });
+    }
+    benchmark::DoNotOptimize(sum);
+    if (count != liteCount) state.SkipWithError("the peers read different record counts");
+    state.counters["records"] = static_cast<double>(count / state.iterations());
+    sqlite3_finalize(select);
+    sqlite3_close(lite);
   }
-  benchmark::DoNotOptimize(sum);
-  state.counters["records"] = static_cast<double>(count / state.iterations());
-  sqlite3_finalize(select);
-  sqlite3_close(db);
   std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(sqliteDir);
 }
 
-void BM_SqliteInsert(benchmark::State& state) {
-  const std::string dir = BenchDir("sqlite_insert");
-  sqlite3* db = OpenSqlite(dir);
-  for (auto _ : state) {
-    state.PauseTiming();
-    sqlite3_exec(db, "DELETE FROM Reihen_Wo", nullptr, nullptr, nullptr);
-    state.ResumeTiming();
-    Phase("sqlite insert", [&] { SqliteInsert(db, kAppends); });
+void BM_Append(benchmark::State& state) {
+  const std::string dir = BenchDir("append");
+  const std::string sqliteDir = BenchDir("sqlite_insert");
+  {
+    TEngineDatabase db(dir);
+    TTdbTable table;
+    table.SetDatabaseName("Bench");
+    table.SetTableName("Reihen_Wo");
+    table.Open();
+    const std::size_t columns = table.Fields().size();
+    std::vector<TFieldValue> values(columns);
+    sqlite3* lite = OpenSqlite(sqliteDir);
+    for (auto _ : state) {
+      state.PauseTiming();
+      table.EmptyTable();
+      sqlite3_exec(lite, "DELETE FROM Reihen_Wo", nullptr, nullptr, nullptr);
+      state.ResumeTiming();
+      Phase("engine append", [&] {
+        for (int i = 0; i < kAppends; ++i) {
+          for (std::size_t c = 0; c < columns; ++c) values[c] = Value(i, c);
+          table.AppendRecord(values);
+        }
+      });
+      Phase("sqlite insert", [&] { SqliteInsert(lite, kAppends); });
+    }
+    state.counters["records"] = table.RecordCount();
+    sqlite3_close(lite);
   }
-  sqlite3_close(db);
   std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(sqliteDir);
 }
 
 }  // namespace
 
-BENCHMARK(BM_EngineScan)->Unit(benchmark::kSecond)->Iterations(3);
-BENCHMARK(BM_SqliteScan)->Unit(benchmark::kSecond)->Iterations(3);
-BENCHMARK(BM_EngineAppendRecord)->Unit(benchmark::kSecond)->Iterations(3);
-BENCHMARK(BM_SqliteInsert)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_Scan)->Unit(benchmark::kSecond)->Iterations(5);
+BENCHMARK(BM_Append)->Unit(benchmark::kSecond)->Iterations(5);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
