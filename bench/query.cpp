@@ -6,8 +6,9 @@
 //   point: the system rows of one group key, "SELECT * FROM System WHERE ID_Verband = :V
 //          AND Jahr = :J AND Woche = :W AND ID_Ziehung = :Z AND ID_Tendenz = :T" over
 //          10,000 rows, run 10,000 times with other parameter values.
-// Ratios are printed at the end (engine time / SQLite time; below 1: the engine is faster),
-// of the best wall-clock time and of the best processor time of the measuring thread.
+// Both peers run in every iteration, one after the other. Ratios are printed at the end
+// (engine time / SQLite time; below 1: the engine is faster), of the best wall-clock time
+// and of the best processor time of the measuring thread.
 #include "bench/peer_timing.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -71,7 +72,9 @@ TTdbDate DateOf(int days) {
   return d;
 }
 
-void BM_Engine(benchmark::State& state) {
+// The peers' phases alternate within each iteration, so that a slow stretch of a
+// shared machine falls on both alike; the best time of each counts.
+void BM_Join_And_Point(benchmark::State& state) {
   const std::string dir = BenchDir("engine");
   TdwOSFileSystem fs{dir};
   TTdbPageManager pm;
@@ -167,38 +170,9 @@ void BM_Engine(benchmark::State& state) {
       ++rows;
     }
   };
-  for (auto _ : state) {
-    for (int k = 0; k < kJoinRepeats; ++k)
-      Phase("engine join", [&] {
-        join.Execute();
-        read(*join.Result());
-      });
-    Phase("engine point", [&] {
-      for (int q = 0; q < kPointQueries; ++q) {
-        const int r = q * 7 % kSystemRows;
-        auto& p = point.Parameters();
-        p.SetText(u"V", Wide(std::to_string(r % 2 + 1)), 1);
-        p.SetText(u"J", u"2020", 4);
-        p.SetText(u"W", Wide(std::to_string(Woche(r))), 2);
-        p.SetText(u"Z", u"1", 1);
-        p.SetText(u"T", Wide(std::to_string(r % 10 / 2 + 1)), 1);
-        point.Execute();
-        read(*point.Result());
-      }
-    });
-  }
-  benchmark::DoNotOptimize(sum);
-  state.counters["rows"] = static_cast<double>(rows);
-  join.Unprepare();
-  point.Unprepare();
-  catalog.Close();
-  std::filesystem::remove_all(dir);
-}
-
-void BM_Sqlite(benchmark::State& state) {
-  const std::string dir = BenchDir("sqlite");
+  const std::string liteDir = BenchDir("sqlite");
   sqlite3* db = nullptr;
-  sqlite3_open((dir + "/bench.db").c_str(), &db);
+  sqlite3_open((liteDir + "/bench.db").c_str(), &db);
   sqlite3_exec(db, "PRAGMA cache_size=-65536;", nullptr, nullptr, nullptr);
   sqlite3_exec(db,
                "CREATE TABLE Spielpaarung(ID_Sportart INTEGER, ID_Wettbewerb INTEGER, Datum TEXT, "
@@ -244,49 +218,73 @@ void BM_Sqlite(benchmark::State& state) {
   }
   sqlite3_finalize(ins);
   sqlite3_exec(db, "COMMIT; ANALYZE;", nullptr, nullptr, nullptr);
-  sqlite3_stmt* join = nullptr;
-  sqlite3_stmt* point = nullptr;
-  sqlite3_prepare_v2(db, kJoinSqlite, -1, &join, nullptr);
+  sqlite3_stmt* liteJoin = nullptr;
+  sqlite3_stmt* litePoint = nullptr;
+  sqlite3_prepare_v2(db, kJoinSqlite, -1, &liteJoin, nullptr);
   sqlite3_prepare_v2(db,
                      "SELECT * FROM System WHERE ID_Verband = ? AND Jahr = ? AND Woche = ? AND ID_Ziehung = ? "
                      "AND ID_Tendenz = ?",
-                     -1, &point, nullptr);
-  std::int64_t sum = 0, rows = 0;
+                     -1, &litePoint, nullptr);
+  std::int64_t liteSum = 0, liteRows = 0;
   auto step = [&](sqlite3_stmt* st) {
     while (sqlite3_step(st) == SQLITE_ROW) {
-      sum += sqlite3_column_int(st, 1) + sqlite3_column_int(st, 3);
-      sum += sqlite3_column_type(st, 4) == SQLITE_NULL;
-      sum += sqlite3_column_int(st, 5);
-      ++rows;
+      liteSum += sqlite3_column_int(st, 1) + sqlite3_column_int(st, 3);
+      liteSum += sqlite3_column_type(st, 4) == SQLITE_NULL;
+      liteSum += sqlite3_column_int(st, 5);
+      ++liteRows;
     }
     sqlite3_reset(st);
   };
   for (auto _ : state) {
-    for (int k = 0; k < kJoinRepeats; ++k) Phase("sqlite join", [&] { step(join); });
+    // Each peer runs its joins back to back, so both find their caches as warm.
+    for (int k = 0; k < kJoinRepeats; ++k)
+      Phase("engine join", [&] {
+        join.Execute();
+        read(*join.Result());
+      });
+    for (int k = 0; k < kJoinRepeats; ++k) Phase("sqlite join", [&] { step(liteJoin); });
+    Phase("engine point", [&] {
+      for (int q = 0; q < kPointQueries; ++q) {
+        const int r = q * 7 % kSystemRows;
+        auto& p = point.Parameters();
+        p.SetText(u"V", Wide(std::to_string(r % 2 + 1)), 1);
+        p.SetText(u"J", u"2020", 4);
+        p.SetText(u"W", Wide(std::to_string(Woche(r))), 2);
+        p.SetText(u"Z", u"1", 1);
+        p.SetText(u"T", Wide(std::to_string(r % 10 / 2 + 1)), 1);
+        point.Execute();
+        read(*point.Result());
+      }
+    });
     Phase("sqlite point", [&] {
       for (int q = 0; q < kPointQueries; ++q) {
         const int r = q * 7 % kSystemRows;
-        sqlite3_bind_int(point, 1, r % 2 + 1);
-        sqlite3_bind_int(point, 2, 2020);
-        sqlite3_bind_int(point, 3, Woche(r));
-        sqlite3_bind_int(point, 4, 1);
-        sqlite3_bind_int(point, 5, r % 10 / 2 + 1);
-        step(point);
+        sqlite3_bind_int(litePoint, 1, r % 2 + 1);
+        sqlite3_bind_int(litePoint, 2, 2020);
+        sqlite3_bind_int(litePoint, 3, Woche(r));
+        sqlite3_bind_int(litePoint, 4, 1);
+        sqlite3_bind_int(litePoint, 5, r % 10 / 2 + 1);
+        step(litePoint);
       }
     });
   }
   benchmark::DoNotOptimize(sum);
   state.counters["rows"] = static_cast<double>(rows);
-  sqlite3_finalize(join);
-  sqlite3_finalize(point);
-  sqlite3_close(db);
+  join.Unprepare();
+  point.Unprepare();
+  catalog.Close();
   std::filesystem::remove_all(dir);
+  benchmark::DoNotOptimize(liteSum);
+  if (rows != liteRows) state.SkipWithError("the peers read different row counts");
+  sqlite3_finalize(liteJoin);
+  sqlite3_finalize(litePoint);
+  sqlite3_close(db);
+  std::filesystem::remove_all(liteDir);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Engine)->Unit(benchmark::kSecond)->Iterations(3);
-BENCHMARK(BM_Sqlite)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_Join_And_Point)->Unit(benchmark::kSecond)->Iterations(5);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
