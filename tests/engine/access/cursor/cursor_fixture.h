@@ -103,19 +103,9 @@ struct CursorFixture : RelationFixture {
 
 // A catalog over an existing shared directory (lock files beside the tables), as a
 // second process opens it.
-struct SharedCatalog {
-  TdwOSFileSystem Fs;
-  TTdbPageManager Pm;
-  TTdbRelationSettings Settings;
-  TTdbTableEnvironment Env;
+struct SharedCatalog : SharedEnvironment {
   std::unique_ptr<TTdbCatalog> Catalog;
-  explicit SharedCatalog(const std::string& dir) : Fs(dir) {
-    Pm.RegisterClient(kSession, kDefaultClientCacheSizeKb);
-    Env.PageManager = &Pm;
-    Env.DataFs = &Fs;
-    Env.LockFs = &Fs;
-    Env.SessionHdl = kSession;
-    Env.Settings = &Settings;
+  explicit SharedCatalog(const std::string& dir) : SharedEnvironment(dir) {
     Catalog = std::make_unique<TTdbCatalog>(Env, TTdbCatalogOptions{});
     Catalog->Open();
   }

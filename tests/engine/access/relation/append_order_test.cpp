@@ -86,16 +86,10 @@ TEST(AppendOrder, DuplicatesAtTheInsertPlaceAreRefusedAndDeletesInBetweenHeld) {
 }
 
 // A table over an existing shared directory, as another process opens it.
-struct SharedTable {
-  TdwOSFileSystem Fs;
-  TTdbPageManager Pm;
-  TTdbRelationSettings Settings;
-  TTdbTableEnvironment Env;
+struct SharedTable : SharedEnvironment {
   std::unique_ptr<TTdbBaseTable> Table;
-  explicit SharedTable(const std::string& dir) : Fs(dir) {
-    BindEnvironment(Env, Pm, Fs, &Fs, Settings);
-    Table = TTdbBaseTable::Open(Env, "Probe.tdbt", u"", kAllTableRights);
-  }
+  explicit SharedTable(const std::string& dir)
+      : SharedEnvironment(dir), Table(TTdbBaseTable::Open(Env, "Probe.tdbt", u"", kAllTableRights)) {}
 };
 
 // args: directory. Appends codes 101 to 400, enough for the index pages to split.

@@ -45,6 +45,16 @@ inline void BindEnvironment(TTdbTableEnvironment& env, TTdbPageManager& pm, TdwF
   env.Settings = &settings;
 }
 
+// The environment of a second opener of an existing shared directory (lock files
+// beside the tables), as another process has it.
+struct SharedEnvironment {
+  TdwOSFileSystem Fs;
+  TTdbPageManager Pm;
+  TTdbRelationSettings Settings;
+  TTdbTableEnvironment Env;
+  explicit SharedEnvironment(const std::string& dir) : Fs(dir) { BindEnvironment(Env, Pm, Fs, &Fs, Settings); }
+};
+
 struct RelationFixture {
   toto::test::TempDir Dir;
   TdwOSFileSystem Fs{Dir.Path()};
