@@ -7,7 +7,7 @@ namespace tdb {
 TTdbResultRowCopies::~TTdbResultRowCopies() { Listen(false); }
 
 void TTdbResultRowCopies::Watch(TTdbRelation& notifying, const TTdbRelation& counted) {
-  FWatched.push_back({&notifying, &counted, 0});
+  FWatched.push_back({&notifying, &counted, 0, 0});
 }
 
 // Listening only while copies are valid: a result whose copies are dropped holds no
@@ -25,7 +25,10 @@ void TTdbResultRowCopies::Listen(bool on) {
 
 void TTdbResultRowCopies::Start() {
   Drop();
-  for (TWatched& w : FWatched) w.Count = w.Counted->LocalChangeCount();
+  for (TWatched& w : FWatched) {
+    w.Count = w.Counted->LocalChangeCount();
+    w.Stamp = w.Counted->ReadStamp();
+  }
   Listen(true);
   FValid = true;
 }
@@ -54,7 +57,7 @@ void TTdbResultRowCopies::Reorder(const std::vector<std::int32_t>& order) {
 
 bool TTdbResultRowCopies::TablesUnchanged() const {
   for (const TWatched& w : FWatched)
-    if (w.Counted->LocalChangeCount() != w.Count) return false;
+    if (w.Counted->LocalChangeCount() != w.Count || w.Counted->ReadStamp() != w.Stamp) return false;
   return true;
 }
 

@@ -7,6 +7,8 @@
 //   - this process writes to one of the tables (its local change count moved: an
 //     append, replace or delete through any cursor, or through the result itself),
 //   - another session's change to one of them is caught up (the relation reports it),
+//   - the table's read stamp moved: this session gave up the table's lock since, so
+//     another session may have changed records it has not caught up with yet,
 //   - a record of one of them is deleted or the table is emptied.
 // The result then reads its rows from the tables again, so it shows the tables'
 // current values exactly as it would without copies.
@@ -55,6 +57,7 @@ class TTdbResultRowCopies final : private TTdbRelationListener {
     TTdbRelation* Notifying = nullptr;
     const TTdbRelation* Counted = nullptr;
     std::uint64_t Count = 0;  // the local change count when collecting began
+    std::uint64_t Stamp = 0;  // the read stamp then
   };
   // Notices arrive while the relation walks its listeners: they forget the copies but
   // keep listening (Drop stops it), as leaving the list there would disturb

@@ -177,3 +177,39 @@ TEST(SortedResult, OrderByAgreesWithTheColumnTypesComparison) {
 
 }  // namespace
 }  // namespace tdb::test
+
+namespace tdb::test {
+namespace {
+
+// A second session of the process opens the same database, as another program would,
+// and changes a record after the first session has read its sorted result. Reading the
+// rows again shows the change, as it does for a result without kept copies.
+TEST(SortedResult, AnotherSessionsChangeShowsWhenTheRowsAreReadAgain) {
+  MatchFixture fx;
+  TTdbStatement st(fx.Catalog());
+  st.SetText(kSortedJoin);
+  st.Prepare(tctStatic);
+  st.Execute();
+  TTdbResultSet& r = *st.Result();
+  const Rows before = ReadRows(r);
+  ASSERT_FALSE(before.empty());
+  const std::string changed = before.front().at(4);
+
+  int other = 0;
+  ASSERT_EQ(TdbSessionCreate(other), 0);
+  ASSERT_EQ(TdbDatabaseOpen(other, fx.Dir.File("Fixtura.tdbd"), 0, u"", 4096), 0);
+  {
+    TTdbStatement update(TTdbSessionList::Instance().Get(other)->Catalog());
+    update.SetText(u"UPDATE Spielpaarung SET Heimtore = 99 WHERE Heimtore = " + AnsiToWide(changed));
+    update.Prepare(tctStatic);
+    EXPECT_GT(update.Execute(), 0);
+  }
+  TdbSessionDelete(other);
+
+  const Rows after = ReadRows(r);
+  EXPECT_EQ(after.front().at(4), "99");
+  EXPECT_EQ(after, TableRows(r));
+}
+
+}  // namespace
+}  // namespace tdb::test
