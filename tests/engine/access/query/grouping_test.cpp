@@ -42,9 +42,7 @@ TEST(Grouping, AggregatesGroupsHavingDistinct) {
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.Sql));
     TTdbStatement st(fx.Catalog());
-    st.SetText(c.Sql);
-    st.Prepare(tctStatic);
-    st.Execute();
+    RunStatic(st, c.Sql);
     EXPECT_EQ(Flat(ReadRows(*st.Result())), c.Rows);
     EXPECT_EQ(st.Result()->GetRights() & kAllTableRights, 0u);
   }
@@ -82,18 +80,14 @@ TEST(Grouping, ResultColumnsTakeBaseNamesAndDefinitions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.Sql));
     TTdbStatement st(fx.Catalog());
-    st.SetText(c.Sql);
-    st.Prepare(tctStatic);
-    st.Execute();
+    RunStatic(st, c.Sql);
     std::vector<std::string> names;
     for (const auto& col : st.Result()->Columns()) names.push_back(WideToUtf8(col->Name));
     EXPECT_EQ(names, c.Names);
   }
   // MIN of a string column is that column's type, able to hold NULL for an empty group.
   TTdbStatement st(fx.Catalog());
-  st.SetText(u"SELECT MIN(Name) FROM Spieler WHERE ID = 9");
-  st.Prepare(tctStatic);
-  st.Execute();
+  RunStatic(st, u"SELECT MIN(Name) FROM Spieler WHERE ID = 9");
   const TTdbColumnDef& min = *st.Result()->Columns()[0];
   EXPECT_EQ(min.DataType->GetSqlName(), "VARCHAR(20)");
   EXPECT_EQ(Flat(ReadRows(*st.Result())), (std::vector<std::string>{"NULL"}));

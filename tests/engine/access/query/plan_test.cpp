@@ -17,9 +17,7 @@ struct JoinFixture : QueryFixture {
       Exec(u"INSERT INTO Estimations VALUES (" + AnsiToWide(std::to_string(id)) + u", 'E', 0.5)");
   }
   Rows Run(const std::u16string& sql, TTdbStatement& st) {
-    st.SetText(sql);
-    st.Prepare(tctStatic);
-    st.Execute();
+    RunStatic(st, sql);
     return ReadRows(*st.Result());
   }
 };
@@ -141,9 +139,7 @@ TEST(Plan, RangeDecidedEqualityHoldsWhenTheRangeStaysOpen) {
   fx.Exec(u"INSERT INTO Zahlen VALUES (NULL); INSERT INTO Zahlen VALUES (2); INSERT INTO Zahlen VALUES (1);"
           u"INSERT INTO Zahlen VALUES (-1)");
   TTdbStatement st(fx.Catalog());
-  st.SetText(u"SELECT w.V, z.K FROM Werte w JOIN Zahlen z ON z.K = w.V");
-  st.Prepare(tctStatic);
-  st.Execute();
+  RunStatic(st, u"SELECT w.V, z.K FROM Werte w JOIN Zahlen z ON z.K = w.V");
   auto* q = dynamic_cast<TTdbQuery*>(st.Command(0));
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(q->Plan()->IndexOf(1), 0);  // Zahlen read through its index
@@ -162,9 +158,7 @@ TEST(Plan, RangeDecidedEqualityHoldsWhenTheRangeStaysOpen) {
 TEST(Plan, LiveResultRowsFollowDeletes) {
   JoinFixture fx;  // Heimtore 1 … 4 in records 1 … 4
   TTdbStatement st(fx.Catalog());
-  st.SetText(u"SELECT Heimtore FROM Spielpaarung");
-  st.Prepare(tctStatic);
-  st.Execute();
+  RunStatic(st, u"SELECT Heimtore FROM Spielpaarung");
   TTdbResultSet& r = *st.Result();
   // Through the result: record 2 goes, the last record (4) moves into its slot.
   r.DeleteRecord(2, nullptr);

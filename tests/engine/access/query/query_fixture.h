@@ -28,6 +28,13 @@ using Rows = std::vector<std::vector<std::string>>;
 inline const TTdbDataType* Small() { return GetDataType(ctSmallInt, true, 6); }
 inline const TTdbDataType* Int() { return GetDataType(ctInteger, true, 6); }
 
+// Prepares a statement for a static result and runs it; returns the rows written.
+inline std::int32_t RunStatic(TTdbStatement& st, const std::u16string& sql) {
+  st.SetText(sql);
+  st.Prepare(tctStatic);
+  return st.Execute();
+}
+
 struct QueryFixture {
   toto::test::TempDir Dir;
   int Session = 0;
@@ -83,9 +90,7 @@ struct QueryFixture {
   // Runs statements; returns the rows written.
   std::int32_t Exec(const std::u16string& sql) {
     TTdbStatement st(Catalog());
-    st.SetText(sql);
-    st.Prepare(tctStatic);
-    return st.Execute();
+    return RunStatic(st, sql);
   }
   // The rows of a query, each column as text.
   std::vector<std::vector<std::string>> Select(const std::u16string& sql);
@@ -136,9 +141,7 @@ int ErrorOf(F&& f) {
 
 inline Rows QueryFixture::Select(const std::u16string& sql) {
   TTdbStatement st(Catalog());
-  st.SetText(sql);
-  st.Prepare(tctStatic);
-  st.Execute();
+  RunStatic(st, sql);
   return ReadRows(*st.Result());
 }
 

@@ -30,9 +30,7 @@ constexpr const char16_t* kJoin =
 TEST(Select, ApplicationJoinColumnsOrderAndRights) {
   LeagueFixture fx;
   TTdbStatement st(fx.Catalog());
-  st.SetText(kJoin);
-  st.Prepare(tctStatic);
-  st.Execute();
+  RunStatic(st, kJoin);
   TTdbResultSet& r = *st.Result();
   EXPECT_EQ(Names(r), (std::vector<std::string>{"ID_Sportart", "ID_Wettbewerb", "Datum", "ID_Spielpaarung", "Heimtore",
                                                 "ID_Spielpaarung_1", "Estimations_Quote", "Heimsieg"}));
@@ -89,9 +87,7 @@ TEST(Select, OrderByNumberNamesAndErrors) {
     TTdbStatement st(fx.Catalog());
     int error = 0;
     try {
-      st.SetText(c.Sql);
-      st.Prepare(tctStatic);
-      st.Execute();
+      RunStatic(st, c.Sql);
     } catch (const ETdbEngine& e) {
       error = e.ErrorCode();
     }

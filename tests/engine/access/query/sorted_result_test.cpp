@@ -88,9 +88,7 @@ TEST(SortedResult, RowsShowTheTablesAsTheyAreNow) {
     SCOPED_TRACE(c.Name);
     MatchFixture fx;
     TTdbStatement st(fx.Catalog());
-    st.SetText(c.Sql);
-    st.Prepare(tctStatic);
-    st.Execute();
+    RunStatic(st, c.Sql);
     TTdbResultSet& r = *st.Result();
     ASSERT_GT(r.GetRecordCount(), 2);
     const Rows before = ReadRows(r);
@@ -187,9 +185,7 @@ namespace {
 TEST(SortedResult, AnotherSessionsChangeShowsWhenTheRowsAreReadAgain) {
   MatchFixture fx;
   TTdbStatement st(fx.Catalog());
-  st.SetText(kSortedJoin);
-  st.Prepare(tctStatic);
-  st.Execute();
+  RunStatic(st, kSortedJoin);
   TTdbResultSet& r = *st.Result();
   const Rows before = ReadRows(r);
   ASSERT_FALSE(before.empty());
@@ -200,9 +196,7 @@ TEST(SortedResult, AnotherSessionsChangeShowsWhenTheRowsAreReadAgain) {
   ASSERT_EQ(TdbDatabaseOpen(other, fx.Dir.File("Fixtura.tdbd"), 0, u"", 4096), 0);
   {
     TTdbStatement update(TTdbSessionList::Instance().Get(other)->Catalog());
-    update.SetText(u"UPDATE Spielpaarung SET Heimtore = 99 WHERE Heimtore = " + AnsiToWide(changed));
-    update.Prepare(tctStatic);
-    EXPECT_GT(update.Execute(), 0);
+    EXPECT_GT(RunStatic(update, u"UPDATE Spielpaarung SET Heimtore = 99 WHERE Heimtore = " + AnsiToWide(changed)), 0);
   }
   TdbSessionDelete(other);
 
